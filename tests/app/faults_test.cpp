@@ -98,6 +98,7 @@ void FaultsTest::readOnlyDatabaseLoadsAndKeepsItsNotes()
     if (geteuid() != 0 || QStandardPaths::findExecutable(QStringLiteral("mount")).isEmpty())
         QSKIP("needs root to mount a read-only folder");
     const QString data = fx->path("Data");
+    fx->write("Data/BGPicList.ini", "A1.bmp\r\nA1.bmp\r\n"); // nothing to write at start-up
     QVERIFY(run("mount", {"--bind", data, data}));
     const bool ro = run("mount", {"-o", "remount,bind,ro", data});
     auto unmount = qScopeGuard([&] { run("umount", {data}); });

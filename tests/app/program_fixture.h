@@ -2,6 +2,7 @@
 // A fresh copy of the built program directory for each test, with the clock pinned
 // and the message boxes replaced by recorders.
 
+#include "app/application.h"
 #include "app/data_module.h"
 #include "app/main_window.h"
 #include "app/startup.h"
@@ -44,6 +45,7 @@ public:
         RecordedMessages().clear();
         TDM::ShowFailure = RecordMessage;
         TMainFrm::ShowMessage = RecordMessage;
+        TApplication::ShowError = RecordMessage;
         TMainFrm::UseWebPanel = false; // the web panel has tests of its own
     }
     ~ProgramFixture()
