@@ -4,11 +4,11 @@
 #include "main_window.h"
 
 #include "picture_control.h"
+#include "settings_files.h"
 #include "web/web_panel.h"
 
 #include "calendar/chn_calendar_picker.h"
 #include "platform/fonts.h"
-#include "platform/gbk_text.h"
 #include "platform/program_dir.h"
 #include "wallpaper/compose.h"
 
@@ -495,16 +495,9 @@ void TMainFrm::lblSetClick()
 
 void TMainFrm::OpenSitePage(const QString& path, const QString& localPage)
 {
-    // The maker's site, when its base address is configured; else the local page.
-    QString base;
-    if (const auto lines = platform::ReadGbkLines(platform::ResolvePath(QStringLiteral("data\\site.ini")));
-        lines && !lines->isEmpty())
-        base = lines->first().trimmed();
-    const QUrl site(base);
-    if (!base.isEmpty() && site.isValid() && (site.scheme() == QLatin1String("http") || site.scheme() == QLatin1String("https"))) {
-        while (base.endsWith(QLatin1Char('/')))
-            base.chop(1);
-        OpenUrl(QUrl(base + path));
+    // The maker's site, when a usable base address is configured; else the local page.
+    if (const QString page = SitePageAddress(ReadSiteIni(), path); !page.isEmpty()) {
+        OpenUrl(QUrl(page));
         return;
     }
     const QString local = platform::ResolvePath(localPage);
