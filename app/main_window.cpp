@@ -454,8 +454,13 @@ void TMainFrm::imgBGMouseMove()
 
 void TMainFrm::img_close_highlightClick()
 {
-    SaveNoteAndBounds();
+    if (FClosing)
+        return;
     FClosing = true;
+    if (!SaveNoteAndBounds()) {
+        FClosing = false; // the user stays, with notes not stored
+        return;
+    }
     close();
     QApplication::quit();
 }
@@ -473,7 +478,11 @@ void TMainFrm::closeEvent(QCloseEvent* event)
     // A close from the window manager does what the close button does.
     if (!FClosing) {
         FClosing = true;
-        SaveNoteAndBounds();
+        if (!SaveNoteAndBounds()) {
+            FClosing = false;
+            event->ignore();
+            return;
+        }
         QApplication::quit();
     }
     QWidget::closeEvent(event);
@@ -517,7 +526,11 @@ void TMainFrm::N_SubmitClick()
 
 void TMainFrm::N_ExitPrjClick()
 {
-    // Ends at once: no note save, no FormSize.ini.
+    // Ends at once: no note save, no FormSize.ini; only notes whose save
+    // failed earlier are tried once more, and the user is asked before they
+    // are lost.
+    if (!NotesSafeToEnd())
+        return;
     FClosing = true;
     QApplication::exit(0);
 }

@@ -1,15 +1,18 @@
 // The note store under faults: a database on a read-only file system, and a
 // database locked by another process at start-up and while the program runs.
-// None of them may lose a note that was stored before.
+// None of them may lose a note that was stored before, and a note that cannot
+// be stored shows a sign and is tried again.
 
 #include "program_fixture.h"
 
+#include "app/note_saver.h"
 #include "app/note_store.h"
 #include "wallpaper/compose.h"
 #include "wallpaper/global.h"
 #include "platform/rtf.h"
 
 #include <QImage>
+#include <QLabel>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
@@ -68,6 +71,7 @@ private slots:
     void readOnlyDatabaseLoadsAndKeepsItsNotes();
     void lockedAtStartEndsWithTheMessage();
     void lockedWhileRunningKeepsTheNoteForTheNextSave();
+    void failedSavesAreTriedAgainUnderTheirDays();
     void pictureFolderMissing();
     void backgroundDeletedBetweenListAndAction();
     void diskFullWhileWritingTheMix();
@@ -110,8 +114,19 @@ void FaultsTest::readOnlyDatabaseLoadsAndKeepsItsNotes()
     QVERIFY(NoteReady);
     MainFrm->rdtAbc->moveCursor(QTextCursor::End);
     QTest::keyClicks(MainFrm->rdtAbc, " more");
+    // A sign, not a message box at every keystroke.
+    QVERIFY(RecordedMessages().isEmpty());
+    QCOMPARE(MainFrm->lblDateTime->text(), QStringLiteral("记事未保存"));
+    QVERIFY2(MainFrm->lblDateTime->toolTip().contains(QStringLiteral("readonly")), qPrintable(MainFrm->lblDateTime->toolTip()));
+    // Ending asks before the note is lost; the user may stay.
+    EndUnsavedAnswer() = false;
     MainFrm->img_close_highlightClick();
-    QVERIFY(RecordedMessages().isEmpty()); // a failed save is silent
+    QCOMPARE(RecordedMessages().size(), 1);
+    QVERIFY(RecordedMessages().first().startsWith(QStringLiteral("end unsaved: ")));
+    QVERIFY(MainFrm->isVisible());
+    EndUnsavedAnswer() = true;
+    MainFrm->img_close_highlightClick();
+    QVERIFY(!MainFrm->isVisible());
     ShutDown();
     unmount.dismiss();
     QVERIFY(run("umount", {data}));
@@ -135,16 +150,52 @@ void FaultsTest::lockedWhileRunningKeepsTheNoteForTheNextSave()
         QSKIP("needs the sqlite3 program");
     QVERIFY(StartUp());
     ShowMainWindow();
+    const QString dateLabel = MainFrm->lblDateTime->text();
     MainFrm->rdtAbc->moveCursor(QTextCursor::End);
     {
         Locker lock(fx->path("Data/UserData.mdb"), Locker::Writes);
         QVERIFY(lock.locked);
-        QTest::keyClicks(MainFrm->rdtAbc, "!"); // this save waits, then fails silently
+        QTest::keyClicks(MainFrm->rdtAbc, "!"); // this save fails after a short wait
         QVERIFY(NoteReady);
         QVERIFY(RecordedMessages().isEmpty());
+        QCOMPARE(MainFrm->lblDateTime->text(), QStringLiteral("记事未保存"));
+        QVERIFY(MainFrm->lblDateTime->styleSheet().endsWith(QStringLiteral("color: #FF0000;")));
+        QVERIFY2(MainFrm->lblDateTime->toolTip().contains(QStringLiteral("locked")), qPrintable(MainFrm->lblDateTime->toolTip()));
+        QCOMPARE(fx->storedText("20240303"), QStringLiteral("kept note"));
     }
     QTest::keyClicks(MainFrm->rdtAbc, "?"); // the lock is gone: the whole note is stored
     QCOMPARE(fx->storedText("20240303"), QStringLiteral("kept note!?"));
+    QCOMPARE(MainFrm->lblDateTime->text(), dateLabel);
+    QVERIFY(MainFrm->lblDateTime->toolTip().isEmpty());
+}
+
+// Notes whose save failed stay with their day while the user moves on, and go
+// in by themselves once the lock is gone.
+void FaultsTest::failedSavesAreTriedAgainUnderTheirDays()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty())
+        QSKIP("needs the sqlite3 program");
+    NoteSaver::RetryIntervalMs = 100;
+    auto restore = qScopeGuard([] { NoteSaver::RetryIntervalMs = 2000; });
+    QVERIFY(StartUp());
+    ShowMainWindow();
+    const QString dateLabel = MainFrm->lblDateTime->text();
+    MainFrm->rdtAbc->moveCursor(QTextCursor::End);
+    {
+        Locker lock(fx->path("Data/UserData.mdb"), Locker::Writes);
+        QVERIFY(lock.locked);
+        QTest::keyClicks(MainFrm->rdtAbc, "A");
+        SelectDay(2024, 3, 4);
+        QVERIFY(MainFrm->rdtAbc->document()->isEmpty());
+        QTest::keyClicks(MainFrm->rdtAbc, "B");
+        SelectDay(2024, 3, 3);
+        QCOMPARE(MainFrm->rdtAbc->toPlainText(), QStringLiteral("kept noteA")); // not the older row
+        QTest::qWait(250); // retries while the lock holds fail
+        QCOMPARE(MainFrm->lblDateTime->text(), QStringLiteral("记事未保存"));
+    }
+    QTRY_COMPARE(MainFrm->lblDateTime->text(), dateLabel);
+    QCOMPARE(fx->storedText("20240303"), QStringLiteral("kept noteA"));
+    QCOMPARE(fx->storedText("20240304"), QStringLiteral("B"));
 }
 
 void FaultsTest::pictureFolderMissing()
