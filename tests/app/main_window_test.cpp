@@ -59,6 +59,7 @@ private slots:
     void exitWritesNothing();
     void resizeKeepsTheAnchors();
     void captionButtonStates();
+    void secondStartBringsTheWindowBack();
     void offScreenBoundsComeBackCentred();
     void failedLoadIsNeverSavedOverAnotherDay();
     void helpOpensLocalOrSitePage();
@@ -292,6 +293,18 @@ void MainWindowTest::captionButtonStates()
     QVERIFY(MainFrm->img_mini_down->isVisible());
     MainFrm->img_mini_highlightClick();
     QVERIFY(visible({"img_close_normal", "img_mini_normal"}));
+}
+
+// What the running copy does when the program is started again.
+void MainWindowTest::secondStartBringsTheWindowBack()
+{
+    QVERIFY(start());
+    MainFrm->img_mini_highlightClick();
+    QTRY_VERIFY(MainFrm->isMinimized());
+    ActivateMainWindow();
+    QVERIFY(!MainFrm->isMinimized());
+    QVERIFY(MainFrm->isVisible());
+    QTRY_VERIFY(MainFrm->isActiveWindow());
 }
 
 void MainWindowTest::offScreenBoundsComeBackCentred()
