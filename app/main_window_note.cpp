@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -34,10 +35,13 @@ void showMessageBox(const QString& message)
 
 bool askEndUnsaved(QWidget* parent, const QString& reason)
 {
-    return QMessageBox::question(parent, QApplication::applicationDisplayName(),
-                                 QStringLiteral("有记事未能保存（%1）。\n现在退出，这些记事将会丢失。仍要退出吗？").arg(reason),
-                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-           == QMessageBox::Yes;
+    QMessageBox box(QMessageBox::Warning, QApplication::applicationDisplayName(),
+                    QStringLiteral("有记事未能保存（%1）。\n现在退出，这些记事将会丢失。仍要退出吗？").arg(reason),
+                    QMessageBox::NoButton, parent);
+    QPushButton* end = box.addButton(QStringLiteral("退出"), QMessageBox::DestructiveRole);
+    box.setDefaultButton(box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole));
+    box.exec();
+    return box.clickedButton() == end;
 }
 
 // 一 .. 日 for Monday .. Sunday.
@@ -206,8 +210,9 @@ void TMainFrm::ShowNoteSaveState()
             FDateLabelStyle = lblDateTime->styleSheet();
         }
         lblDateTime->setText(QStringLiteral("记事未保存"));
-        lblDateTime->setStyleSheet(FDateLabelStyle + QStringLiteral(" color: #FF0000;"));
-        lblDateTime->setToolTip(QStringLiteral("记事暂未存入数据库，程序会自动重试。原因：%1").arg(FNoteSaver->LastError()));
+        // Scoped to the label, so that its tooltip keeps the usual look.
+        lblDateTime->setStyleSheet(QStringLiteral("#lblDateTime { %1 color: #FF0000; }").arg(FDateLabelStyle));
+        lblDateTime->setToolTip(QStringLiteral("记事暂未存入数据库，程序会自动重试。\n原因：%1").arg(FNoteSaver->LastError()));
     } else if (FSaveSignShown) {
         FSaveSignShown = false;
         lblDateTime->setText(FDateLabelText);

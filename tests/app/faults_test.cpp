@@ -159,7 +159,8 @@ void FaultsTest::lockedWhileRunningKeepsTheNoteForTheNextSave()
         QVERIFY(NoteReady);
         QVERIFY(RecordedMessages().isEmpty());
         QCOMPARE(MainFrm->lblDateTime->text(), QStringLiteral("记事未保存"));
-        QVERIFY(MainFrm->lblDateTime->styleSheet().endsWith(QStringLiteral("color: #FF0000;")));
+        QVERIFY(MainFrm->lblDateTime->styleSheet().contains(QStringLiteral("color: #FF0000;")));
+        QCOMPARE(MainFrm->lblDateTime->palette().color(QPalette::WindowText), QColor(0xFF, 0, 0));
         QVERIFY2(MainFrm->lblDateTime->toolTip().contains(QStringLiteral("locked")), qPrintable(MainFrm->lblDateTime->toolTip()));
         QCOMPARE(fx->storedText("20240303"), QStringLiteral("kept note"));
     }
