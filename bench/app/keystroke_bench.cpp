@@ -12,13 +12,13 @@
 #include "app/note_saver.h"
 #include "app/startup.h"
 #include "platform/program_dir.h"
+#include "tests/app/db_locker.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
-#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -66,42 +66,14 @@ struct Program {
     }
 };
 
-// Another program holding the write lock of the database (in WAL mode readers
-// go on) until it is destroyed.
-class WriteLock {
-public:
-    explicit WriteLock(const QString& db)
-    {
-        p.start(QStringLiteral("sqlite3"), {db});
-        p.waitForStarted();
-        p.write("begin exclusive;\nselect 'locked';\n");
-        QByteArray out;
-        for (int i = 0; i < 50 && !out.contains("locked"); ++i) {
-            p.waitForReadyRead(100);
-            out += p.readAllStandardOutput();
-        }
-        locked = out.contains("locked");
-    }
-    ~WriteLock()
-    {
-        p.closeWriteChannel();
-        p.kill();
-        p.waitForFinished();
-    }
-    bool locked = false;
-
-private:
-    QProcess p;
-};
-
 void BM_Keystroke(benchmark::State& state)
 {
     const bool lockHeld = state.range(0) != 0;
     NoteSaver::LockWaitMs = int(state.range(1));
     Program program;
-    std::unique_ptr<WriteLock> lock;
+    std::unique_ptr<Locker> lock;
     if (lockHeld) {
-        lock = std::make_unique<WriteLock>(program.dir.filePath(QStringLiteral("Data/UserData.mdb")));
+        lock = std::make_unique<Locker>(program.dir.filePath(QStringLiteral("Data/UserData.mdb")), Locker::Writes);
         if (!lock->locked) {
             state.SkipWithError("could not take the write lock (is sqlite3 installed?)");
             return;

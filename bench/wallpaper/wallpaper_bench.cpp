@@ -114,25 +114,16 @@ void BM_WriteMixBmp(benchmark::State& state)
         wallpaper::WriteBmp24(img, path);
 }
 
-// Peak resident memory of this process since the last reset, in MB (Linux).
-double peakRssMb()
+// A memory figure of this process from /proc/self/status in MB (Linux):
+// "VmRSS:" now, "VmHWM:" the peak since the last reset.
+double statusMb(const QByteArray& field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
-    return 0;
-}
-double rssMb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').value(0).toDouble() / 1024;
     return 0;
 }
 void resetPeakRss()
@@ -183,14 +174,14 @@ void BM_AddLargeJpeg(benchmark::State& state)
     double peak = 0;
     for (auto _ : state) {
         message.clear();
-        const double before = rssMb();
+        const double before = statusMb("VmRSS:");
         resetPeakRss();
         sinceTick.start();
         ticker.start();
         PicSelFrm->btnAddClick();
         longestGap = std::max(longestGap, double(sinceTick.nsecsElapsed()) / 1e6);
         ticker.stop();
-        peak = std::max(peak, peakRssMb() - before);
+        peak = std::max(peak, statusMb("VmHWM:") - before);
         if (!message.isEmpty())
             state.SkipWithError(message.toUtf8().constData());
     }

@@ -3,6 +3,7 @@
 // None of them may lose a note that was stored before, and a note that cannot
 // be stored shows a sign and is tried again.
 
+#include "db_locker.h"
 #include "program_fixture.h"
 
 #include "app/note_saver.h"
@@ -28,39 +29,6 @@ bool run(const QString& program, const QStringList& args)
     return QProcess::execute(program, args) == 0;
 }
 
-// Another program holding a lock on the database until it is stopped: the whole
-// file (no reader gets in), or the write lock of a database in WAL mode (readers
-// go on, writers wait).
-class Locker {
-public:
-    enum Kind { WholeFile, Writes };
-    Locker(const QString& db, Kind kind)
-    {
-        p.start(QStringLiteral("sqlite3"), {db});
-        p.waitForStarted();
-        if (kind == WholeFile)
-            p.write("pragma locking_mode=exclusive;\n");
-        p.write("begin exclusive;\nselect 'locked';\n");
-        QByteArray out;
-        for (int i = 0; i < 50 && !out.contains("locked"); ++i) {
-            p.waitForReadyRead(100);
-            out += p.readAllStandardOutput();
-        }
-        locked = out.contains("locked");
-    }
-    ~Locker()
-    {
-        p.closeWriteChannel();
-        p.kill();
-        p.waitForFinished();
-    }
-    bool locked = false;
-
-private:
-    QProcess p;
-};
-
-
 } // namespace
 
 class FaultsTest : public QObject {
@@ -77,6 +45,8 @@ private slots:
     void diskFullWhileWritingTheMix();
 
 private:
+    // Starts the program with the caret at the end of the day's note.
+    bool startAtTheNoteEnd();
     std::unique_ptr<ProgramFixture> fx;
 };
 
@@ -94,6 +64,15 @@ void FaultsTest::init()
 void FaultsTest::cleanup()
 {
     fx.reset();
+}
+
+bool FaultsTest::startAtTheNoteEnd()
+{
+    if (!StartUp())
+        return false;
+    ShowMainWindow();
+    MainFrm->rdtAbc->moveCursor(QTextCursor::End);
+    return true;
 }
 
 void FaultsTest::readOnlyDatabaseLoadsAndKeepsItsNotes()
@@ -148,10 +127,8 @@ void FaultsTest::lockedWhileRunningKeepsTheNoteForTheNextSave()
 {
     if (QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty())
         QSKIP("needs the sqlite3 program");
-    QVERIFY(StartUp());
-    ShowMainWindow();
+    QVERIFY(startAtTheNoteEnd());
     const QString dateLabel = MainFrm->lblDateTime->text();
-    MainFrm->rdtAbc->moveCursor(QTextCursor::End);
     {
         Locker lock(fx->path("Data/UserData.mdb"), Locker::Writes);
         QVERIFY(lock.locked);
@@ -178,10 +155,8 @@ void FaultsTest::failedSavesAreTriedAgainUnderTheirDays()
         QSKIP("needs the sqlite3 program");
     NoteSaver::RetryIntervalMs = 100;
     auto restore = qScopeGuard([] { NoteSaver::RetryIntervalMs = 2000; });
-    QVERIFY(StartUp());
-    ShowMainWindow();
+    QVERIFY(startAtTheNoteEnd());
     const QString dateLabel = MainFrm->lblDateTime->text();
-    MainFrm->rdtAbc->moveCursor(QTextCursor::End);
     {
         Locker lock(fx->path("Data/UserData.mdb"), Locker::Writes);
         QVERIFY(lock.locked);

@@ -35,6 +35,14 @@ void recordUrl(const QUrl& url)
 }
 
 
+// Gives the note editor the keyboard focus, as a click in it does.
+bool focusEditor()
+{
+    MainFrm->activateWindow();
+    MainFrm->rdtAbc->setFocus();
+    return QTest::qWaitFor([] { return MainFrm->rdtAbc->hasFocus(); });
+}
+
 QRgb editorBackground()
 {
     // A spot in the lower right corner of the editor, away from any text.
@@ -175,9 +183,7 @@ void MainWindowTest::notePages()
 void MainWindowTest::leavingTheEditorSavesUnderTheOldDay()
 {
     QVERIFY(start(0));
-    MainFrm->activateWindow();
-    MainFrm->rdtAbc->setFocus();
-    QVERIFY(QTest::qWaitFor([] { return MainFrm->rdtAbc->hasFocus(); }));
+    QVERIFY(focusEditor());
     QTest::keyClicks(MainFrm->rdtAbc, "march 3");
     QCOMPARE(fx->storedText("20240303"), QStringLiteral("<no row>")); // page 0: no save per keystroke
     // A click on the calendar first takes the focus from the editor, then selects the day.
@@ -194,9 +200,7 @@ void MainWindowTest::leavingTheEditorSavesUnderTheOldDay()
 void MainWindowTest::titleUpDownKeepsTheNoteUnderItsDay()
 {
     QVERIFY(start(0));
-    MainFrm->activateWindow();
-    MainFrm->rdtAbc->setFocus();
-    QVERIFY(QTest::qWaitFor([] { return MainFrm->rdtAbc->hasFocus(); }));
+    QVERIFY(focusEditor());
     QTest::keyClicks(MainFrm->rdtAbc, "march 3");
     auto* monthUpDown = MainFrm->chnRili->findChild<QWidget*>("FMonthUpDown");
     QVERIFY(monthUpDown);
