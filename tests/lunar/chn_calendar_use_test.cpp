@@ -102,9 +102,13 @@ TEST_P(EraTextTest, GivesDynastyRulerAndEra) {
 INSTANTIATE_TEST_SUITE_P(Cases, EraTextTest, testing::Values(
     EraCase{"y1900", 1900, "[清]德宗 爱新觉罗载湉 光绪26年"},
     EraCase{"y1875_first_year", 1875, "[清]德宗 爱新觉罗载湉 光绪元年"},
+    // Around the end of the empire and of the republic's era.
+    EraCase{"y1908_last_guangxu", 1908, "[清]德宗 爱新觉罗载湉 光绪34年"},
+    EraCase{"y1909_xuantong", 1909, "[清] 爱新觉罗溥仪 宣统元年"},
     EraCase{"y1910_empty_title", 1910, "[清] 爱新觉罗溥仪 宣统2年"},
-    EraCase{"y1911_empty_name", 1911, "[近、现代]中华民国  民国元年"},
-    EraCase{"y1948", 1948, "[近、现代]中华民国  民国38年"},
+    EraCase{"y1911_last_xuantong", 1911, "[清] 爱新觉罗溥仪 宣统3年"},
+    EraCase{"y1912_empty_name", 1912, "[近、现代]中华民国  民国元年"},
+    EraCase{"y1948", 1948, "[近、现代]中华民国  民国37年"},
     EraCase{"y1949", 1949, ""},
     EraCase{"y2024", 2024, ""},
     EraCase{"y1", 1, "[西汉]平帝 刘衍 元始元年"},
@@ -177,11 +181,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, RecordTextTest, testing::Values(
     RecordCase{"d1900_01_15_lunar_1899", 1900, 1, 15, "腊月", "十五", "", "", "", "1899", "己亥", "猪", "摩羯",
                "[清]德宗 爱新觉罗载湉 光绪25年"},
     RecordCase{"d1916_02_03_chunjie", 1916, 2, 3, "正月", "初一", "", "", "春节", "1916", "乙卯", "龙", "宝瓶",
-               "[近、现代]中华民国  民国6年"},
+               "[近、现代]中华民国  民国5年"},
     RecordCase{"d1914_11_17_month10", 1914, 11, 17, "十月", "初一", "", "", "", "1914", "甲寅", "虎", "天蝎",
-               "[近、现代]中华民国  民国4年"},
+               "[近、现代]中华民国  民国3年"},
     RecordCase{"d1920_11_10_month10", 1920, 11, 10, "十月", "初一", "", "", "", "1920", "庚申", "猴", "天蝎",
-               "[近、现代]中华民国  民国10年"},
+               "[近、现代]中华民国  民国9年"},
     RecordCase{"d2025_04_28_month4", 2025, 4, 28, "四月", "初一", "", "", "", "2025", "乙巳", "蛇", "金牛", ""},
     RecordCase{"d1582_10_10_gap", 1582, 10, 10, "二月", "", "", "", "", "1582", "壬午", "马", "天秤",
                "[明]神宗 朱翊钧 万历10年"}),
@@ -208,10 +212,12 @@ TEST(TChnCal, TextsDoNotDependOnEarlierFills) {
 
     cal.SetDate(Day(1910, 6, 1));
     cal.SetDate(Day(1911, 12, 31));
-    EXPECT_EQ(cal.FEraText, "[近、现代]中华民国  民国元年");
+    EXPECT_EQ(cal.FEraText, "[清] 爱新觉罗溥仪 宣统3年");
     cal.SetDate(Day(1912, 1, 15)); // still lunar 1911
-    EXPECT_EQ(cal.FEraText, "[近、现代]中华民国  民国元年");
+    EXPECT_EQ(cal.FEraText, "[清] 爱新觉罗溥仪 宣统3年");
     EXPECT_EQ(cal.FCnYear, "1911");
+    cal.SetDate(Day(1912, 2, 18)); // 正月初一 of lunar 1912
+    EXPECT_EQ(cal.FEraText, "[近、现代]中华民国  民国元年");
 
     cal.SetDate(Day(2023, 3, 21));
     EXPECT_EQ(cal.FCnMonth, "二月");
