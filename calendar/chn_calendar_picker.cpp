@@ -280,7 +280,9 @@ void TChnCalendar::FillMonth()
 
         for (int slot = 40; slot <= 42; ++slot)
             FDays[slot].Valid = true;
-        FDays[41].DayText = FromUtf8(FChnCal.FYearGanZhi);
+        // Cells 41 and 42 read as one phrase, 甲辰龙年: both name the lunar year
+        // (the solar-term year of FYearGanZhi turns at 立春, not at 春节).
+        FDays[41].DayText = FromUtf8(FChnCal.FCnYearGanZhi);
         FDays[42].DayText = FromUtf8(FChnCal.FAnimal) + QStringLiteral("年");
 
         const QString datePart = year >= 1949

@@ -188,6 +188,7 @@ void TChnCal::SetDate(double Date) {
     if (lYear != FCnYearNo || FCnYear.empty()) {
         FCnYear = std::to_string(lYear);
         FAnimal = AnimalName(YearAnimal(lYear));
+        FCnYearGanZhi = GanZhiName(YearGanZhi(lYear));
         FEraText = EraText(lYear);
     }
     FCnYearNo = lYear;

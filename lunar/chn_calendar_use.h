@@ -23,6 +23,7 @@ struct TChnCal {
     std::string FAnimal;      // zodiac animal of the lunar year
     std::string FConstellation; // Western zodiac sign, two characters
     std::string FEraText;     // dynasty, ruler and era before 1949, else empty
+    std::string FCnYearGanZhi; // sexagenary name of the lunar year, the one FAnimal belongs to
 
     // Fills the record for the calendar day of Date (time of day ignored). A fill
     // that cannot be done leaves every field but FDateTime as it was.

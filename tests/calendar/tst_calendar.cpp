@@ -444,6 +444,27 @@ private slots:
         QCOMPARE(cal->findChild<QLabel*>("FDateLineLabel")->text(), QStringLiteral("2024-02-10 农历正月初一"));
     }
 
+    // Cells 41 and 42 name one lunar year together, also between 立春 and 春节.
+    void yearPhrase_data()
+    {
+        QTest::addColumn<double>("date");
+        QTest::addColumn<QString>("phrase");
+        QTest::newRow("2023-01-21 除夕") << Day(2023, 1, 21) << QStringLiteral("壬寅虎年");
+        QTest::newRow("2023-01-22 春节, before 立春") << Day(2023, 1, 22) << QStringLiteral("癸卯兔年");
+        QTest::newRow("2024-02-03") << Day(2024, 2, 3) << QStringLiteral("癸卯兔年");
+        QTest::newRow("2024-02-04 立春, before 春节") << Day(2024, 2, 4) << QStringLiteral("癸卯兔年");
+        QTest::newRow("2024-02-09 除夕") << Day(2024, 2, 9) << QStringLiteral("癸卯兔年");
+        QTest::newRow("2024-02-10 春节") << Day(2024, 2, 10) << QStringLiteral("甲辰龙年");
+    }
+    void yearPhrase()
+    {
+        QFETCH(double, date);
+        QFETCH(QString, phrase);
+        Make();
+        cal->SetDateTime(date);
+        QCOMPARE(cal->DaySlot(41).DayText + cal->DaySlot(42).DayText, phrase);
+    }
+
     void festivalOutranksSolarTerm()
     {
         // Look for a day that is both a lunar festival and a solar-term day.

@@ -191,6 +191,31 @@ INSTANTIATE_TEST_SUITE_P(Cases, RecordTextTest, testing::Values(
                "[明]神宗 朱翊钧 万历10年"}),
     [](const testing::TestParamInfo<RecordCase>& info) { return std::string(info.param.Name); });
 
+// The lunar year's sexagenary name goes with its animal; the solar-term year's
+// name turns at 立春 instead, which may fall on either side of 春节.
+TEST(TChnCal, LunarYearNameGoesWithTheAnimal) {
+    struct Case {
+        int Year, Month, Day;
+        const char *CnYearGanZhi, *Animal, *YearGanZhi;
+    };
+    for (const Case& c : {Case{2023, 1, 21, "壬寅", "虎", "壬寅"}, Case{2023, 1, 22, "癸卯", "兔", "壬寅"},
+                          Case{2023, 2, 4, "癸卯", "兔", "癸卯"}, Case{2024, 2, 3, "癸卯", "兔", "癸卯"},
+                          Case{2024, 2, 4, "癸卯", "兔", "甲辰"}, Case{2024, 2, 9, "癸卯", "兔", "甲辰"},
+                          Case{2024, 2, 10, "甲辰", "龙", "甲辰"}}) {
+        SCOPED_TRACE(testing::Message() << c.Year << "-" << c.Month << "-" << c.Day);
+        TChnCal fresh = FilledAt(c.Year, c.Month, c.Day);
+        EXPECT_EQ(fresh.FCnYearGanZhi, c.CnYearGanZhi);
+        EXPECT_EQ(fresh.FAnimal, c.Animal);
+        EXPECT_EQ(fresh.FYearGanZhi, c.YearGanZhi);
+    }
+    // Kept with the animal when the record walks across a new year.
+    TChnCal cal;
+    for (double dt = Day(2024, 2, 1); dt <= Day(2024, 2, 15); dt += 1) {
+        cal.SetDate(dt);
+        ASSERT_EQ(cal.FCnYearGanZhi, GanZhiName(YearGanZhi(cal.FCnYearNo))) << dt;
+    }
+}
+
 TEST(TChnCal, SexagenaryNamesOfTheNewYear) {
     const TChnCal cal = FilledAt(2024, 2, 10);
     EXPECT_EQ(cal.FDayGanZhi, "甲辰");
