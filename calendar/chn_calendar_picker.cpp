@@ -273,7 +273,9 @@ void TChnCalendar::FillMonth()
         FChnCal.SetDate(FDateTime);
         FCnMonth = FromUtf8(FChnCal.FCnMonth);
         FCnDay = FromUtf8(FChnCal.FCnDay);
-        FCnDate = FCnMonth + FCnDay;
+        // The date line writes a leap month with its 月: 闰二月初一.
+        const int monthNo = FChnCal.FCnMonthNo;
+        FCnDate = FromUtf8(lunar::CnMonthFullName(monthNo < 0 ? -monthNo : monthNo, monthNo < 0)) + FCnDay;
 
         FYearLabel->SetCaption(QString::number(year));
         SetMonthLabelText(QString::number(month));

@@ -175,6 +175,12 @@ std::string_view CnMonthName(int Month, bool IsLeap) noexcept {
     return IsLeap ? Leap[Month] : Ordinary[Month];
 }
 
+std::string CnMonthFullName(int Month, bool IsLeap) {
+    std::string name(CnMonthName(Month, IsLeap));
+    if (IsLeap && !name.empty()) name += "月";
+    return name;
+}
+
 void TChnCal::SetDate(double Date) {
     FDateTime = Date;
     int y = 0, m = 0, d = 0;

@@ -44,6 +44,10 @@ std::string EraText(int Year);
 // Lunar month name: 正月 .. 冬月, 腊月; a leap month 闰二 .. 闰十一, 闰十二.
 std::string_view CnMonthName(int Month, bool IsLeap) noexcept;
 
+// The month's name as a date is written: the same, but a leap month keeps its
+// 月 (闰二月初一, not 闰二初一). Empty outside 1..12.
+std::string CnMonthFullName(int Month, bool IsLeap);
+
 namespace uncached {
 // EraText reading the rows of the table afresh on every call.
 std::string EraText(int Year);

@@ -465,6 +465,35 @@ private slots:
         QCOMPARE(cal->DaySlot(41).DayText + cal->DaySlot(42).DayText, phrase);
     }
 
+    // The date line writes a leap month as a month (闰二月); the cell keeps 闰二.
+    void dateLineOfALeapMonth_data()
+    {
+        QTest::addColumn<double>("date");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("cellText");
+        QTest::newRow("2023-03-20 二月 day 29") << Day(2023, 3, 20) << QStringLiteral("2023-03-20 农历二月廿九")
+                                               << QStringLiteral("廿九");
+        QTest::newRow("2023-03-22 闰二 day 1") << Day(2023, 3, 22) << QStringLiteral("2023-03-22 农历闰二月初一")
+                                              << QStringLiteral("闰二");
+        QTest::newRow("2023-04-19 闰二 day 29") << Day(2023, 4, 19) << QStringLiteral("2023-04-19 农历闰二月廿九")
+                                               << QStringLiteral("廿九");
+        QTest::newRow("2033-12-22 闰十一 day 1") << Day(2033, 12, 22)
+                                               << QStringLiteral("2033-12-22 农历闰十一月初一") << QStringLiteral("闰十一");
+    }
+    void dateLineOfALeapMonth()
+    {
+        QFETCH(double, date);
+        QFETCH(QString, line);
+        QFETCH(QString, cellText);
+        Make();
+        cal->SetDateTime(date);
+        QCOMPARE(cal->findChild<QLabel*>("FDateLineLabel")->text(), line);
+        QCOMPARE(cal->CnDate(), line.section(QStringLiteral("农历"), 1));
+        int y = 0, m = 0, d = 0;
+        lunar::DecodeDate(date, y, m, d);
+        QCOMPARE(cal->DaySlot(SlotOfDay(y, m, d)).CnText, cellText);
+    }
+
     void festivalOutranksSolarTerm()
     {
         // Look for a day that is both a lunar festival and a solar-term day.

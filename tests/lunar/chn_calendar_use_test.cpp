@@ -216,6 +216,16 @@ TEST(TChnCal, LunarYearNameGoesWithTheAnimal) {
     }
 }
 
+TEST(CnMonthNames, LeapMonthsKeepTheirMonthWhenWrittenAsADate) {
+    EXPECT_EQ(CnMonthName(2, true), "闰二");
+    EXPECT_EQ(CnMonthFullName(2, true), "闰二月");
+    EXPECT_EQ(CnMonthFullName(11, true), "闰十一月");
+    EXPECT_EQ(CnMonthFullName(11, false), "冬月");
+    EXPECT_EQ(CnMonthFullName(1, false), "正月");
+    EXPECT_EQ(CnMonthFullName(0, true), "");
+    EXPECT_EQ(CnMonthFullName(13, false), "");
+}
+
 TEST(TChnCal, SexagenaryNamesOfTheNewYear) {
     const TChnCal cal = FilledAt(2024, 2, 10);
     EXPECT_EQ(cal.FDayGanZhi, "甲辰");

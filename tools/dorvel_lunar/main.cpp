@@ -9,6 +9,7 @@
 // 1..2100. Bad input gets one line on standard error and exit status 2.
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <optional>
@@ -99,7 +100,8 @@ int PrintCard(const Date& date) {
     if (lunar.Day < 1)
         out += "农历：无（1582年10月5日至14日在改历时删去，这一天并不存在）\n";
     else
-        out += "农历：" + cal.FCnYear + "年" + cal.FCnMonth + (lunar.Month < 0 ? "月" : "") + cal.FCnDay + "\n";
+        out += "农历：" + cal.FCnYear + "年" + lunar::CnMonthFullName(std::abs(lunar.Month), lunar.Month < 0) +
+               cal.FCnDay + "\n";
     out += "干支：" + cal.FYearGanZhi + "年 " + cal.FMonthGanZhi + "月 " + cal.FDayGanZhi + "日\n";
     out += "生肖：" + cal.FAnimal + "\n";
     out += "星座：" + cal.FConstellation + "座\n";
