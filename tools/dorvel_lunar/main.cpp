@@ -6,7 +6,9 @@
 //   dorvel-lunar --tsv FROM TO     one tab-separated line per day, with a header
 //
 // Dates are YYYY-MM-DD of the Gregorian calendar (proleptic before 1582), years
-// 1..2100. Bad input gets one line on standard error and exit status 2.
+// 1..2100. Bad input gets one line on standard error and exit status 2. Days off
+// and weekend days worked (休/班) come from the built-in table and the calendar's
+// file data\holidays.ini beside the executable.
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +23,7 @@
 #include "date_args.h"
 #include "date_time.h"
 #include "lunar_core.h"
+#include "off_days_file.h"
 
 namespace {
 
@@ -84,6 +87,18 @@ std::string TrimmedRight(std::string text) {
     return text;
 }
 
+// The 休/班 days, read once from the user's file on first use; its warnings go to
+// standard error.
+const lunar::TOffDays& OffDays() {
+    static const lunar::TOffDays days = [] {
+        std::vector<std::string> warnings;
+        lunar::TOffDays loaded = lunar_cli::LoadOffDays(lunar_cli::ExecutableDir(), warnings);
+        for (const std::string& warning : warnings) std::fprintf(stderr, "dorvel-lunar: %s\n", warning.c_str());
+        return loaded;
+    }();
+    return days;
+}
+
 // ---- The card of one day ---------------------------------------------------------
 
 int PrintCard(const Date& date) {
@@ -109,6 +124,11 @@ int PrintCard(const Date& date) {
     std::string festivals = cal.FHoliday;
     if (!cal.FCnHolDay.empty()) festivals += (festivals.empty() ? "" : "、") + cal.FCnHolDay;
     if (!festivals.empty()) out += "节日：" + festivals + "\n";
+    switch (OffDays().Of(date.Year, date.Month, date.Day)) {
+    case lunar::OffDay::Rest: out += "假日：休\n"; break;
+    case lunar::OffDay::Work: out += "假日：调休上班\n"; break;
+    case lunar::OffDay::None: break;
+    }
     if (!cal.FEraText.empty()) out += "纪年：" + cal.FEraText + "\n";
     std::fputs(out.c_str(), stdout);
     return 0;
@@ -176,9 +196,10 @@ int PrintTsv(const Date& from, const Date& to) {
     std::vector<char> buffer(1 << 20);
     std::setvbuf(stdout, buffer.data(), _IOFBF, buffer.size());
     std::fputs("date\tlyear\tlmonth\tlday\tcnmonth\tcnday\tterm\tholiday\tcnholiday\tyeargz\tmonthgz\t"
-               "daygz\tanimal\tconstellation\tera\n",
+               "daygz\tanimal\tconstellation\tera\toffday\n",
                stdout);
     const double last = DateTimeOf(to);
+    const lunar::TOffDays& offDays = OffDays();
     std::string line;
     line.reserve(256);
     char date[16];
@@ -204,7 +225,8 @@ int PrintTsv(const Date& from, const Date& to) {
         AppendField(line, cal.FDayGanZhi);
         AppendField(line, cal.FAnimal);
         AppendField(line, cal.FConstellation);
-        line += cal.FEraText;
+        AppendField(line, cal.FEraText);
+        line += lunar::OffDayMark(offDays.Of(d.Year, d.Month, d.Day));
         line += '\n';
         std::fwrite(line.data(), 1, line.size(), stdout);
     }
