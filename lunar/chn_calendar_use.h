@@ -48,6 +48,19 @@ std::string_view CnMonthName(int Month, bool IsLeap) noexcept;
 // 月 (闰二月初一, not 闰二初一). Empty outside 1..12.
 std::string CnMonthFullName(int Month, bool IsLeap);
 
+// ---- From a lunar date to the calendar's day --------------------------------------
+
+// The day the calendar shows with the lunar date LYear, LMonth (1..12, IsLeap for
+// the leap month after it), LDay (1..30), as a date-time at 00:00: the first day
+// of the Gregorian years LYear and LYear + 1 whose fill gives that lunar date.
+// False, Date untouched, when there is no such day: a leap month the year lacks,
+// day 30 of a 29-day month, a month or day out of range, a year outside 0..2100.
+bool LunarDateToDay(int LYear, int LMonth, int LDay, bool IsLeap, double& Date) noexcept;
+
+// Days of a lunar month, 29 or 30; 0 when the year has no such month. The last
+// month of 2100 counts only its days up to 2100-12-31.
+int LunarMonthLength(int LYear, int LMonth, bool IsLeap) noexcept;
+
 namespace uncached {
 // EraText reading the rows of the table afresh on every call.
 std::string EraText(int Year);

@@ -226,6 +226,79 @@ TEST(CnMonthNames, LeapMonthsKeepTheirMonthWhenWrittenAsADate) {
     EXPECT_EQ(CnMonthFullName(13, false), "");
 }
 
+// ---- From a lunar date to the calendar's day --------------------------------------
+
+struct LookUpCase {
+    const char* Name;
+    int LYear, LMonth, LDay;
+    bool IsLeap;
+    int Year, Month, Day; // 0 when the lunar date does not exist
+};
+
+class LunarDateToDayTest : public testing::TestWithParam<LookUpCase> {};
+
+TEST_P(LunarDateToDayTest, FindsTheDayOrRefuses) {
+    const LookUpCase& c = GetParam();
+    double date = -1;
+    const bool found = LunarDateToDay(c.LYear, c.LMonth, c.LDay, c.IsLeap, date);
+    if (c.Year == 0) {
+        EXPECT_FALSE(found);
+        EXPECT_EQ(date, -1) << "left untouched";
+        return;
+    }
+    ASSERT_TRUE(found);
+    EXPECT_EQ(date, Day(c.Year, c.Month, c.Day));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LunarDateToDayTest, testing::Values(
+    LookUpCase{"lantern_2024", 2024, 1, 15, false, 2024, 2, 24},
+    LookUpCase{"leap_second_2023", 2023, 2, 1, true, 2023, 3, 22},
+    LookUpCase{"second_2023_day_30", 2023, 2, 30, false, 2023, 3, 21},
+    LookUpCase{"leap_eleventh_2033", 2033, 11, 1, true, 2033, 12, 22},
+    LookUpCase{"twelfth_2033_in_2034", 2033, 12, 1, false, 2034, 1, 20},
+    LookUpCase{"new_year_2024", 2024, 1, 1, false, 2024, 2, 10},
+    LookUpCase{"eve_2023_in_2024", 2023, 12, 30, false, 2024, 2, 9},
+    LookUpCase{"new_year_1900", 1900, 1, 1, false, 1900, 1, 31},
+    LookUpCase{"new_year_2100", 2100, 1, 1, false, 2100, 2, 9},
+    LookUpCase{"corrected_2018_tenth", 2018, 10, 1, false, 2018, 11, 8},
+    LookUpCase{"new_year_12_in_december", 12, 1, 1, false, 12, 12, 31},
+    LookUpCase{"no_leap_month_in_2024", 2024, 2, 1, true, 0, 0, 0},
+    LookUpCase{"leap_of_another_month", 2023, 3, 1, true, 0, 0, 0},
+    LookUpCase{"day_30_of_a_29_day_month", 2024, 1, 30, false, 0, 0, 0},
+    LookUpCase{"day_30_of_29_day_leap", 2023, 2, 30, true, 0, 0, 0},
+    LookUpCase{"month_13", 2024, 13, 1, false, 0, 0, 0},
+    LookUpCase{"month_0", 2024, 0, 1, false, 0, 0, 0},
+    LookUpCase{"day_0", 2024, 1, 0, false, 0, 0, 0},
+    LookUpCase{"day_31", 2024, 1, 31, false, 0, 0, 0},
+    LookUpCase{"year_2101", 2101, 1, 1, false, 0, 0, 0},
+    LookUpCase{"last_day_of_2100", 2100, 12, 1, false, 2100, 12, 31},
+    LookUpCase{"beyond_2100", 2100, 12, 2, false, 0, 0, 0}),
+    [](const testing::TestParamInfo<LookUpCase>& info) { return std::string(info.param.Name); });
+
+// Every lunar month of 1900..2100, first and last day, leads back to its day,
+// and its length is the number of its days.
+TEST(LunarDateToDay, EveryMonthOf1900To2100) {
+    bool leap = false;
+    int lDay = 0, lMonth = 0, lYear = 0, months = 0;
+    for (double day = Day(1900, 1, 31); day <= Day(2100, 12, 31); day += 1) {
+        ASSERT_TRUE(DateToLunar(day, leap, lDay, lMonth, lYear));
+        bool nextLeap = false;
+        int nextDay = 0, nextMonth = 0, nextYear = 0;
+        const bool last = !DateToLunar(day + 1, nextLeap, nextDay, nextMonth, nextYear) || nextDay == 1;
+        if (lDay != 1 && !last) continue;
+        double found = 0;
+        ASSERT_TRUE(LunarDateToDay(lYear, lMonth, lDay, leap, found)) << day;
+        ASSERT_EQ(found, day) << lYear << "/" << (leap ? "闰" : "") << lMonth << "/" << lDay;
+        if (last && day < Day(2100, 12, 31)) {
+            ASSERT_EQ(LunarMonthLength(lYear, lMonth, leap), lDay) << day;
+            ++months;
+        }
+    }
+    EXPECT_EQ(LunarMonthLength(2023, 2, true), 29);
+    EXPECT_EQ(LunarMonthLength(2024, 2, true), 0);
+    EXPECT_GT(months, 2480);
+}
+
 TEST(TChnCal, SexagenaryNamesOfTheNewYear) {
     const TChnCal cal = FilledAt(2024, 2, 10);
     EXPECT_EQ(cal.FDayGanZhi, "甲辰");

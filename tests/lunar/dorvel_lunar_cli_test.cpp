@@ -66,7 +66,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadInputTest, testing::Values(
     BadInput{"month_with_day", "--month 2024-02-10"},
     BadInput{"tsv_one_date", "--tsv 2024-01-01"},
     BadInput{"tsv_backwards", "--tsv 2024-02-02 2024-02-01"},
-    BadInput{"tsv_beyond", "--tsv 2100-12-01 2101-01-01"}),
+    BadInput{"tsv_beyond", "--tsv 2100-12-01 2101-01-01"},
+    BadInput{"lunar_missing", "--lunar"},
+    BadInput{"lunar_two_dates", "--lunar 2024-01-01 2024-01-02"},
+    BadInput{"lunar_leap_twice", "--lunar 2023-02-01 --leap --leap"},
+    BadInput{"lunar_no_leap_month", "--lunar 2024-02-01 --leap"},
+    BadInput{"lunar_other_leap_month", "--lunar 2023-03-01 --leap"},
+    BadInput{"lunar_day_30_of_29", "--lunar 2024-01-30"},
+    BadInput{"lunar_month_13", "--lunar 2024-13-01"},
+    BadInput{"lunar_day_31", "--lunar 2024-01-31"},
+    BadInput{"lunar_beyond_2100", "--lunar 2100-12-02"}),
     [](const testing::TestParamInfo<BadInput>& info) { return std::string(info.param.Name); });
 
 TEST(DorvelLunarCli, CardOfADay) {
@@ -119,6 +128,21 @@ TEST(DorvelLunarCli, TabSeparatedLines) {
         << spring.Output;
     EXPECT_NE(spring.Output.find("\t宝瓶\t\t\n2024-02-06\t"), std::string::npos) << "an ordinary day ends in an empty field";
     EXPECT_NE(spring.Output.find("\t宝瓶\t\t休\n"), std::string::npos);
+}
+
+TEST(DorvelLunarCli, LunarDateLookUp) {
+    const ToolRun lantern = RunTool("--lunar 2024-01-15");
+    EXPECT_EQ(lantern.Status, 0);
+    EXPECT_EQ(lantern.Output.rfind("公历：2024年2月24日 星期六\n农历：2024年正月十五\n", 0), 0u) << lantern.Output;
+    const ToolRun leap = RunTool("--lunar 2023-02-01 --leap");
+    EXPECT_EQ(leap.Output.rfind("公历：2023年3月22日 星期三\n农历：2023年闰二月初一\n", 0), 0u) << leap.Output;
+    EXPECT_EQ(RunTool("--leap --lunar 2023-02-01").Status, 2) << "--leap belongs after --lunar";
+    // The message says why the date does not exist.
+    EXPECT_EQ(RunTool("--lunar 2024-02-01 --leap", true).Output, "dorvel-lunar: 农历2024年没有闰月，也就没有闰二月\n");
+    EXPECT_EQ(RunTool("--lunar 2023-03-01 --leap", true).Output,
+              "dorvel-lunar: 农历2023年的闰月是闰二月，没有闰三月\n");
+    EXPECT_EQ(RunTool("--lunar 2024-01-30", true).Output, "dorvel-lunar: 农历2024年正月只有 29 天，没有三十\n");
+    EXPECT_NE(RunTool("--lunar 2024-13-01", true).Output.find("农历月份为 1 至 12"), std::string::npos);
 }
 
 TEST(DorvelLunarCli, OffDaysOnTheCard) {

@@ -4,6 +4,8 @@
 //   dorvel-lunar 2024-02-10        the card of a day
 //   dorvel-lunar --month 2024-02   a month as a grid, weeks starting on Sunday
 //   dorvel-lunar --tsv FROM TO     one tab-separated line per day, with a header
+//   dorvel-lunar --lunar 2024-01-15 [--leap]
+//                                  the card of the day of a lunar date (--leap: in the leap month)
 //
 // Dates are YYYY-MM-DD of the Gregorian calendar (proleptic before 1582), years
 // 1..2100. Bad input gets one line on standard error and exit status 2. Days off
@@ -234,10 +236,55 @@ int PrintTsv(const Date& from, const Date& to) {
     return 0;
 }
 
+// ---- A lunar date looked up -------------------------------------------------------
+
+// Why a lunar date that passed the parser has no day.
+std::string MissingLunarDate(const Date& lunarDate, bool leap) {
+    const std::string year = "农历" + std::to_string(lunarDate.Year) + "年";
+    const std::string month = lunar::CnMonthFullName(lunarDate.Month, leap);
+    const int leapMonth = lunar::LeapMonth(lunarDate.Year);
+    if (leap && leapMonth == 0) return year + "没有闰月，也就没有" + month;
+    if (leap && leapMonth != lunarDate.Month)
+        return year + "的闰月是" + lunar::CnMonthFullName(leapMonth, true) + "，没有" + month;
+    const int length = lunar::LunarMonthLength(lunarDate.Year, lunarDate.Month, leap);
+    const std::string day(lunar::CnDayName(lunarDate.Day));
+    double lastShown = 0, end = 0;
+    lunar::EncodeDate(LastYear, 12, 31, end);
+    const bool runsPastTheEnd = length > 0 && lunar::LunarDateToDay(lunarDate.Year, lunarDate.Month, length, leap, lastShown) &&
+                                lastShown == end;
+    if (length > 0 && !runsPastTheEnd)
+        return year + month + "只有 " + std::to_string(length) + " 天，没有" + day;
+    return year + month + day + "已在 2100 年之后，超出范围";
+}
+
+int PrintLunarLookUp(const std::vector<std::string_view>& args) {
+    bool leap = false;
+    std::optional<std::string_view> text;
+    for (std::string_view arg : args) {
+        if (arg == "--leap" && !leap)
+            leap = true;
+        else if (!text && !arg.starts_with("--"))
+            text = arg;
+        else
+            return Fail("--lunar 需要一个 YYYY-MM-DD 形式的农历日期，闰月另加 --leap");
+    }
+    if (!text) return Fail("--lunar 需要一个 YYYY-MM-DD 形式的农历日期，闰月另加 --leap");
+    std::string error;
+    const auto lunarDate = lunar_cli::ParseLunarDate(*text, error);
+    if (!lunarDate) return Fail(error);
+    double day = 0;
+    if (!lunar::LunarDateToDay(lunarDate->Year, lunarDate->Month, lunarDate->Day, leap, day))
+        return Fail(MissingLunarDate(*lunarDate, leap));
+    Date date;
+    lunar::DecodeDate(day, date.Year, date.Month, date.Day);
+    return PrintCard(date);
+}
+
 void PrintUsage(std::FILE* to) {
     std::fputs("用法：dorvel-lunar [YYYY-MM-DD]\n"
                "      dorvel-lunar --month YYYY-MM\n"
                "      dorvel-lunar --tsv FROM TO\n"
+               "      dorvel-lunar --lunar YYYY-MM-DD [--leap]   农历日期对应的一天，--leap 表示闰月\n"
                "不带参数时显示今天；年份为 1 至 2100。\n",
                to);
 }
@@ -268,6 +315,7 @@ int main(int argc, char** argv) {
             return Fail("起始日期 " + std::string(args[1]) + " 晚于结束日期 " + std::string(args[2]));
         return PrintTsv(*from, *to);
     }
+    if (args[0] == "--lunar") return PrintLunarLookUp({args.begin() + 1, args.end()});
     if (args[0].size() > 1 && args[0][0] == '-' && (args[0][1] < '0' || args[0][1] > '9'))
         return Fail("未知选项“" + std::string(args[0]) + "”，用 --help 查看用法");
     if (args.size() != 1) return Fail("只能给出一个日期，用 --help 查看用法");
