@@ -4,6 +4,7 @@
 //   dorvel-lunar 2024-02-10        the card of a day
 //   dorvel-lunar --month 2024-02   a month as a grid, weeks starting on Sunday
 //   dorvel-lunar --tsv FROM TO     one tab-separated line per day, with a header
+//   dorvel-lunar --ics FROM TO     an iCalendar file of solar terms, festivals and 休/班 days
 //   dorvel-lunar --lunar 2024-01-15 [--leap]
 //                                  the card of the day of a lunar date (--leap: in the leap month)
 //
@@ -24,6 +25,7 @@
 #include "chn_calendar_use.h"
 #include "date_args.h"
 #include "date_time.h"
+#include "ics_feed.h"
 #include "lunar_core.h"
 #include "off_days_file.h"
 
@@ -236,6 +238,27 @@ int PrintTsv(const Date& from, const Date& to) {
     return 0;
 }
 
+// ---- The calendar feed -------------------------------------------------------------
+
+// The time the feed is stamped with: now, or SOURCE_DATE_EPOCH (seconds since
+// 1970) for a file that comes out the same in every run.
+std::time_t FeedStamp() {
+    const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
+    if (epoch && *epoch) {
+        char* end = nullptr;
+        const long long seconds = std::strtoll(epoch, &end, 10);
+        if (*end == '\0' && seconds >= 0) return static_cast<std::time_t>(seconds);
+    }
+    return std::time(nullptr);
+}
+
+int PrintIcs(const Date& from, const Date& to) {
+    if (!lunar_cli::WriteIcsFeed(stdout, DateTimeOf(from), DateTimeOf(to), OffDays(), FeedStamp()) ||
+        std::fflush(stdout) != 0)
+        return Fail("写出结果失败");
+    return 0;
+}
+
 // ---- A lunar date looked up -------------------------------------------------------
 
 // Why a lunar date that passed the parser has no day.
@@ -284,6 +307,7 @@ void PrintUsage(std::FILE* to) {
     std::fputs("用法：dorvel-lunar [YYYY-MM-DD]\n"
                "      dorvel-lunar --month YYYY-MM\n"
                "      dorvel-lunar --tsv FROM TO\n"
+               "      dorvel-lunar --ics FROM TO        节气、节日与休/班的日历文件（iCalendar）\n"
                "      dorvel-lunar --lunar YYYY-MM-DD [--leap]   农历日期对应的一天，--leap 表示闰月\n"
                "不带参数时显示今天；年份为 1 至 2100。\n",
                to);
@@ -305,15 +329,15 @@ int main(int argc, char** argv) {
         const auto month = ParseDate(args[1], false, error);
         return month ? PrintMonth(*month) : Fail(error);
     }
-    if (args[0] == "--tsv") {
-        if (args.size() != 3) return Fail("--tsv 需要起止两个 YYYY-MM-DD 形式的日期");
+    if (args[0] == "--tsv" || args[0] == "--ics") {
+        if (args.size() != 3) return Fail(std::string(args[0]) + " 需要起止两个 YYYY-MM-DD 形式的日期");
         const auto from = ParseDate(args[1], true, error);
         if (!from) return Fail(error);
         const auto to = ParseDate(args[2], true, error);
         if (!to) return Fail(error);
         if (DateTimeOf(*from) > DateTimeOf(*to))
             return Fail("起始日期 " + std::string(args[1]) + " 晚于结束日期 " + std::string(args[2]));
-        return PrintTsv(*from, *to);
+        return args[0] == "--tsv" ? PrintTsv(*from, *to) : PrintIcs(*from, *to);
     }
     if (args[0] == "--lunar") return PrintLunarLookUp({args.begin() + 1, args.end()});
     if (args[0].size() > 1 && args[0][0] == '-' && (args[0][1] < '0' || args[0][1] > '9'))
