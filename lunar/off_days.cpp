@@ -80,13 +80,15 @@ bool SkipBlanks(std::string_view line, std::size_t& pos, const Words& words) noe
     }
 }
 
+// Reads minDigits to maxDigits decimal digits at pos; a longer number fails.
 bool ReadNumber(std::string_view line, std::size_t& pos, int minDigits, int maxDigits, int& value) noexcept {
     const std::size_t start = pos;
     value = 0;
     while (pos < line.size() && pos - start < static_cast<std::size_t>(maxDigits) && line[pos] >= '0' &&
            line[pos] <= '9')
         value = value * 10 + (line[pos++] - '0');
-    return pos - start >= static_cast<std::size_t>(minDigits) && (pos >= line.size() || line[pos] < '0' || line[pos] > '9');
+    const bool moreDigits = pos < line.size() && line[pos] >= '0' && line[pos] <= '9';
+    return pos - start >= static_cast<std::size_t>(minDigits) && !moreDigits;
 }
 
 enum class LineKind { Empty, Bad, Day };

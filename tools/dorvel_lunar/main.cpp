@@ -273,8 +273,9 @@ std::string MissingLunarDate(const Date& lunarDate, bool leap) {
     const std::string day(lunar::CnDayName(lunarDate.Day));
     double lastShown = 0, end = 0;
     lunar::EncodeDate(LastYear, 12, 31, end);
-    const bool runsPastTheEnd = length > 0 && lunar::LunarDateToDay(lunarDate.Year, lunarDate.Month, length, leap, lastShown) &&
-                                lastShown == end;
+    const bool runsPastTheEnd =
+        length > 0 && lunar::LunarDateToDay(lunarDate.Year, lunarDate.Month, length, leap, lastShown) &&
+        lastShown == end;
     if (length > 0 && !runsPastTheEnd)
         return year + month + "只有 " + std::to_string(length) + " 天，没有" + day;
     return year + month + day + "已在 2100 年之后，超出范围";
