@@ -100,7 +100,6 @@ TChnCalendar::TChnCalendar(QWidget* parent)
     FYearUpDown->raise();
 
     LayoutGrid();
-    FBackBitmap = QImage(size(), QImage::Format_RGB32);
     RebuildBackground();
 }
 

@@ -4,6 +4,7 @@
 #include "chn_calendar_picker.h"
 
 #include "cal_geometry.h"
+#include "cal_paint.h"
 #include "draw_grid.h"
 #include "lunar/date_time.h"
 #include "platform/fonts.h"
@@ -158,9 +159,7 @@ void TChnCalendar::ApplyLayoutSwitch(bool showTitle)
     FGrid->setGeometry(GridRectFor(size(), showTitle));
     FGrid->SetPopupMenu(showTitle ? nullptr : FYearMenu);
     LayoutGrid();
-    if (FPictureBitmap.size() != size() && !FPictureBitmap.isNull())
-        FPictureBitmap = QImage(size(), QImage::Format_RGB32);
-    RebuildBackground(); // resizes the base image to the control
+    RebuildBackground(); // resizes the base image and the placed picture to the control
     FGrid->Repaint();
     update();
 }
@@ -194,7 +193,7 @@ void TChnCalendar::BuildMenus()
     connect(monthToday, &QAction::triggered, this, [this] { TodayClick(); });
     FMonthMenu->setDefaultAction(monthToday);
     addSeparator(FMonthMenu, QStringLiteral("MenuMonth_ToDay_"));
-    const QLocale locale = QLocale::system();
+    const QLocale locale = ProgramLocale();
     for (int m = 1; m <= 12; ++m) {
         QAction* item = addItem(FMonthMenu, locale.monthName(m, QLocale::LongFormat),
                                 QStringLiteral("MenuMonth_%1").arg(m - 1), m);

@@ -1,0 +1,129 @@
+#include "cell_text.h"
+
+#include "cal_paint.h"
+
+#include <QFontInfo>
+#include <QHash>
+#include <QImage>
+
+#include <algorithm>
+#include <cmath>
+
+namespace calendar {
+
+TInkRows TInkRows::United(const TInkRows& other) const
+{
+    if (IsEmpty())
+        return other;
+    if (other.IsEmpty())
+        return *this;
+    return {std::min(Top, other.Top), std::max(Bottom, other.Bottom)};
+}
+
+namespace {
+
+struct TInkKey {
+    QString Text;
+    QFont Font;
+    qreal Ratio;
+    bool operator==(const TInkKey&) const = default;
+};
+
+size_t qHash(const TInkKey& k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.Text, k.Font, k.Ratio);
+}
+
+constexpr int kUnlimitedWidth = 100000; // measured lines are never cut
+
+} // namespace
+
+TInkRows MeasureInk(const QFont& font, const QString& text, qreal dpr)
+{
+    if (text.isEmpty() || dpr <= 0)
+        return {};
+    static QHash<TInkKey, TInkRows> cache;
+    TInkKey key{text, font, dpr};
+    if (auto it = cache.constFind(key); it != cache.constEnd())
+        return *it;
+    if (cache.size() > 4000)
+        cache.clear();
+
+    // The rows of the picture DrawTextLineAt copies that are not transparent.
+    const TTextPicture& picture = TextPicture(font, Qt::black, text, kUnlimitedWidth, dpr);
+    const QImage& img = picture.Picture;
+    const int boxTop = int(std::lround(picture.Pad * dpr)); // the line box's first row
+    TInkRows ink;
+    for (int y = 0; y < img.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        if (std::none_of(row, row + img.width(), [](QRgb px) { return qAlpha(px) != 0; }))
+            continue;
+        if (ink.IsEmpty())
+            ink.Top = y - boxTop;
+        ink.Bottom = y - boxTop;
+    }
+    cache.insert(std::move(key), ink);
+    return ink;
+}
+
+namespace {
+
+// Characters each text usually shows in its place, so that the texts of one
+// row share their baselines whatever their own glyphs reach.
+const QString& DayReference()
+{
+    static const QString s = QStringLiteral("0123456789");
+    return s;
+}
+
+const QString& LunarReference()
+{
+    static const QString s = QStringLiteral("初十廿正冬腊闰月节");
+    return s;
+}
+
+QFont OnePixelSmaller(const QFont& font)
+{
+    QFont smaller(font);
+    smaller.setPixelSize(std::max(1, QFontInfo(font).pixelSize() - 1));
+    return smaller;
+}
+
+constexpr int kSmallestLunarPixels = 8;
+
+} // namespace
+
+TDayCellTexts PlaceDayCellTexts(int cellRows, qreal dpr, const QFont& dayFont, const QString& dayText,
+                                const QFont& cnFont, const QString& cnText)
+{
+    constexpr int edge = 1;   // free rows at the top and at the bottom of the cell
+    constexpr int minGap = 1; // free rows between the two texts
+
+    const TInkRows day = MeasureInk(dayFont, DayReference(), dpr).United(MeasureInk(dayFont, dayText, dpr));
+    TDayCellTexts placed;
+    placed.CnFont = cnFont;
+    TInkRows cn;
+    int spare = 0;
+    for (;;) {
+        cn = MeasureInk(placed.CnFont, LunarReference(), dpr).United(MeasureInk(placed.CnFont, cnText, dpr));
+        spare = cellRows - 2 * edge - minGap - day.Height() - cn.Height();
+        if (spare >= 0 || QFontInfo(placed.CnFont).pixelSize() <= kSmallestLunarPixels)
+            break;
+        placed.CnFont = OnePixelSmaller(placed.CnFont);
+    }
+
+    // A third of the spare rows (at most two pixels' worth) widens the gap; the
+    // rest is shared out above and below, the odd row going below.
+    const int widen = std::clamp(spare / 3, 0, int(std::lround(2 * dpr)));
+    const int around = spare - widen;
+    const int dayFirst = edge + around / 2; // too low a cell: centred, cut at both ends
+    const int cnFirst = dayFirst + day.Height() + minGap + widen;
+
+    placed.DayTop = TopForInkAt(dayFirst, day);
+    placed.CnTop = TopForInkAt(cnFirst, cn);
+    placed.DayInk = MeasureInk(dayFont, dayText, dpr).Moved(placed.DayTop);
+    placed.CnInk = MeasureInk(placed.CnFont, cnText, dpr).Moved(placed.CnTop);
+    return placed;
+}
+
+} // namespace calendar
