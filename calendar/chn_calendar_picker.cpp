@@ -287,6 +287,7 @@ void TChnCalendar::FillMonth()
                   .arg(month, 2, 10, QLatin1Char('0')).arg(day, 2, 10, QLatin1Char('0'))
             : FromUtf8(FChnCal.FEraText);
         FDateLineLabel->SetCaption(datePart + QStringLiteral(" 农历") + FCnDate);
+        PlaceDateLineLabel();
 
         FillDays(year, month);
 

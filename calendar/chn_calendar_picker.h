@@ -237,6 +237,7 @@ private:
     void BuildMenus();
     void ApplyLayoutSwitch(bool showTitle);
     void SetMonthLabelText(const QString& text);
+    void PlaceDateLineLabel();
     void TodayClick();
     void MonthLabelClick();
     void YearLabelClick();

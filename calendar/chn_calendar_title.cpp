@@ -5,6 +5,7 @@
 
 #include "cal_geometry.h"
 #include "cal_paint.h"
+#include "cell_text.h"
 #include "draw_grid.h"
 #include "lunar/date_time.h"
 #include "platform/fonts.h"
@@ -18,6 +19,9 @@
 #include <QMenu>
 #include <QResizeEvent>
 #include <QShowEvent>
+
+#include <algorithm>
+#include <cmath>
 
 namespace calendar {
 
@@ -108,6 +112,18 @@ void TChnCalendar::CreateTitleParts()
         part->installEventFilter(this);
 }
 
+void TChnCalendar::PlaceDateLineLabel()
+{
+    // At (10, 236), unless the tall line of a CJK font would then run past the
+    // control's bottom (250 pixels in the main window): then just high enough
+    // that the ink ends a pixel above the bottom edge.
+    const qreal dpr = devicePixelRatioF();
+    const TInkRows ink = MeasureInk(FDateLineLabel->font(), QStringLiteral("农历初廿0123456789"), dpr)
+                             .United(MeasureInk(FDateLineLabel->font(), FDateLineLabel->text(), dpr));
+    const int inkBelowTop = ink.IsEmpty() ? 0 : int(std::ceil((ink.Bottom + 1) / dpr)); // logical rows from the top
+    FDateLineLabel->move(10, std::min(236, height() - 1 - inkBelowTop));
+}
+
 void TChnCalendar::SetMonthLabelText(const QString& text)
 {
     FMonthLabel->SetCaption(text);
@@ -159,6 +175,7 @@ void TChnCalendar::ApplyLayoutSwitch(bool showTitle)
     FGrid->setGeometry(GridRectFor(size(), showTitle));
     FGrid->SetPopupMenu(showTitle ? nullptr : FYearMenu);
     LayoutGrid();
+    PlaceDateLineLabel();
     RebuildBackground(); // resizes the base image and the placed picture to the control
     FGrid->Repaint();
     update();

@@ -170,6 +170,31 @@ private slots:
         }
     }
 
+    // The grey date line under the grid: whole inside the 250 pixels of the main
+    // window's calendar, though the CJK font's line is taller than it was made for.
+    void dateLineWhole_data()
+    {
+        QTest::addColumn<qreal>("ratio");
+        QTest::newRow("ratio 1") << qreal(1);
+        QTest::newRow("ratio 2") << qreal(2);
+    }
+    void dateLineWhole()
+    {
+        QFETCH(qreal, ratio);
+        auto cal = Make(Setup::MainWindow, ratio);
+        QVERIFY(cal);
+        cal->SetDateTime(Day(2024, 2, 10));
+        const QWidget* line = cal->findChild<QWidget*>(QStringLiteral("FDateLineLabel"));
+        QVERIFY(line->y() > cal->Grid()->geometry().bottom());
+        const QImage img = cal->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const int r = int(ratio);
+        const TInkRows ink = InkRows(img, QRect(0, (cal->Grid()->geometry().bottom() + 1) * r, img.width(),
+                                                img.height() - (cal->Grid()->geometry().bottom() + 1) * r));
+        QVERIFY(!ink.IsEmpty());
+        const int rowsBelowGrid = img.height() - (cal->Grid()->geometry().bottom() + 1) * r;
+        QVERIFY2(ink.Bottom < rowsBelowGrid - 1, QByteArray::number(ink.Bottom) + " of " + QByteArray::number(rowsBelowGrid));
+    }
+
     void ratio2IsDrawnNotDoubled()
     {
         auto one = Make(Setup::MainWindow, 1);
