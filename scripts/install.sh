@@ -61,6 +61,7 @@ Comment[zh_CN]=带农历、节气和每日记事的桌面日历
 Exec="$dest/dorvel-calendar"
 Path=$dest
 Icon=dorvel-calendar
+StartupWMClass=dorvel-calendar
 Terminal=false
 Categories=Office;Calendar;Utility;
 DESKTOP
