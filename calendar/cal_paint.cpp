@@ -255,6 +255,16 @@ const TTextPicture& TextPicture(const QFont& font, const QColor& color, const QS
     p.setPen(color);
     p.drawStaticText(QPointF(picture.Pad, picture.Pad), line.Text);
     p.end();
+    const QImage& img = picture.Picture;
+    const int boxTop = int(std::lround(picture.Pad * dpr));
+    for (int y = 0; y < img.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        if (std::none_of(row, row + img.width(), [](QRgb px) { return qAlpha(px) != 0; }))
+            continue;
+        if (picture.InkBottom < picture.InkTop)
+            picture.InkTop = y - boxTop;
+        picture.InkBottom = y - boxTop;
+    }
     return *cache.insert(std::move(key), std::move(picture));
 }
 

@@ -83,6 +83,10 @@ struct TTextPicture {
     qreal Pad = 0;  // logical pixels, a whole number of device pixels
     int Width = 0;  // of the line box, logical pixels
     int Height = 0;
+    // The device pixel rows that hold ink, counted from the line box's top;
+    // InkBottom < InkTop when there is none.
+    int InkTop = 0;
+    int InkBottom = -1;
 };
 const TTextPicture& TextPicture(const QFont& font, const QColor& color, const QString& text, int width, qreal dpr);
 

@@ -3,8 +3,6 @@
 #include "cal_paint.h"
 
 #include <QFontInfo>
-#include <QHash>
-#include <QImage>
 
 #include <algorithm>
 #include <cmath>
@@ -20,50 +18,15 @@ TInkRows TInkRows::United(const TInkRows& other) const
     return {std::min(Top, other.Top), std::max(Bottom, other.Bottom)};
 }
 
-namespace {
-
-struct TInkKey {
-    QString Text;
-    QFont Font;
-    qreal Ratio;
-    bool operator==(const TInkKey&) const = default;
-};
-
-size_t qHash(const TInkKey& k, size_t seed = 0)
-{
-    return qHashMulti(seed, k.Text, k.Font, k.Ratio);
-}
-
-constexpr int kUnlimitedWidth = 100000; // measured lines are never cut
-
-} // namespace
-
 TInkRows MeasureInk(const QFont& font, const QString& text, qreal dpr)
 {
     if (text.isEmpty() || dpr <= 0)
         return {};
-    static QHash<TInkKey, TInkRows> cache;
-    TInkKey key{text, font, dpr};
-    if (auto it = cache.constFind(key); it != cache.constEnd())
-        return *it;
-    if (cache.size() > 4000)
-        cache.clear();
-
-    // The rows of the picture DrawTextLineAt copies that are not transparent.
-    const TTextPicture& picture = TextPicture(font, Qt::black, text, kUnlimitedWidth, dpr);
-    const QImage& img = picture.Picture;
-    const int boxTop = int(std::lround(picture.Pad * dpr)); // the line box's first row
-    TInkRows ink;
-    for (int y = 0; y < img.height(); ++y) {
-        const QRgb* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
-        if (std::none_of(row, row + img.width(), [](QRgb px) { return qAlpha(px) != 0; }))
-            continue;
-        if (ink.IsEmpty())
-            ink.Top = y - boxTop;
-        ink.Bottom = y - boxTop;
-    }
-    cache.insert(std::move(key), ink);
-    return ink;
+    // The rows of the picture DrawTextLineAt copies that are not transparent;
+    // measured with the picture, which is made once.
+    constexpr int unlimitedWidth = 100000; // measured lines are never cut
+    const TTextPicture& picture = TextPicture(font, Qt::black, text, unlimitedWidth, dpr);
+    return {picture.InkTop, picture.InkBottom};
 }
 
 namespace {
