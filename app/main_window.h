@@ -71,6 +71,7 @@ public:
     calendar::TChnCalendar* chnRili = nullptr;
     QTextEdit* rdtAbc = nullptr;
     QMenu* popSysset = nullptr;
+    QAction* N_AutoStart = nullptr; // "开机自动启动" in popSysset
     QMenu* pmDeskTopMonCal = nullptr;
 
     QString FMonthPicturePath;
@@ -92,6 +93,7 @@ public:
     void lblSetClick();
     void N_helpClick();
     void N_SubmitClick();
+    void N_AutoStartClick(bool checked);
     void N_ExitPrjClick();
     void chnRiliChange(QObject* Sender);
     void rdtAbcChange();
@@ -124,6 +126,7 @@ private:
     void FormCreate();
     void FormShow();
     void ColorNoteEditor();
+    static QString NoteEditorStyle(const QString& background);
     void SaveNoteAndBounds();
     void ShowCloseState(TImage* shown);
     void ShowMiniState(TImage* shown);

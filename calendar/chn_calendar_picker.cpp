@@ -100,7 +100,6 @@ TChnCalendar::TChnCalendar(QWidget* parent)
     FYearUpDown->raise();
 
     LayoutGrid();
-    FBackBitmap = QImage(size(), QImage::Format_RGB32);
     RebuildBackground();
 }
 
@@ -292,6 +291,7 @@ void TChnCalendar::FillMonth()
                   .arg(month, 2, 10, QLatin1Char('0')).arg(day, 2, 10, QLatin1Char('0'))
             : FromUtf8(FChnCal.FEraText);
         FDateLineLabel->SetCaption(datePart + QStringLiteral(" 农历") + FCnDate);
+        PlaceDateLineLabel();
 
         FillDays(year, month);
 

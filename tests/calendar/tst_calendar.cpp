@@ -255,6 +255,33 @@ private slots:
         QCOMPARE(dest.pixel(2, 2) & 0xFFFFFF, 0xFC0002u);
     }
 
+    void blendOverWhiteMatchesTheBlend()
+    {
+        // A mostly white base with coloured strokes, a picture with key-coloured
+        // (top-left) pixels here and there: the shortcut gives the same pixels.
+        QImage dest(64, 32, QImage::Format_RGB32);
+        dest.fill(Qt::white);
+        QImage src(64, 32, QImage::Format_RGB32);
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 64; ++x) {
+                src.setPixel(x, y, qRgb(x * 4, y * 8, (x * y) % 256));
+                if ((x + y) % 5 == 0)
+                    dest.setPixel(x, y, qRgb(0xFF, 0xE8, 0xDD));
+                if ((x * 3 + y) % 7 == 0)
+                    src.setPixel(x, y, src.pixel(0, 0));
+            }
+        for (const unsigned weight : {50u, 99u, 150u}) {
+            QImage expected = dest;
+            calendar::BlendBitmap(expected, src, {0, 0}, std::nullopt, weight);
+            QImage overWhite(src.size(), QImage::Format_RGB32);
+            overWhite.fill(Qt::white);
+            calendar::BlendBitmap(overWhite, src, {0, 0}, std::nullopt, weight);
+            QImage fast = dest;
+            calendar::BlendBitmapOverWhite(fast, src, overWhite, std::nullopt, weight);
+            QCOMPARE(fast, expected);
+        }
+    }
+
     void fillGradient_data()
     {
         QTest::addColumn<int>("height");
@@ -298,11 +325,11 @@ private slots:
         QTest::addColumn<int>("width");
         QTest::addColumn<bool>("showWeekNum");
         QTest::addColumn<QString>("expected");
-        const QLocale l = QLocale::system();
+        // Chinese names whatever the desktop's locale (the suite runs under both).
         QTest::newRow("38 px: short Sunday") << 1 << 38 << false << QStringLiteral("日");
         QTest::newRow("38 px: short Saturday") << 7 << 38 << false << QStringLiteral("六");
-        QTest::newRow("39 px: long Sunday") << 1 << 39 << false << l.dayName(7, QLocale::LongFormat);
-        QTest::newRow("39 px: long Wednesday") << 4 << 39 << false << l.dayName(3, QLocale::LongFormat);
+        QTest::newRow("39 px: long Sunday") << 1 << 39 << false << QStringLiteral("星期日");
+        QTest::newRow("39 px: long Wednesday") << 4 << 39 << false << QStringLiteral("星期三");
         QTest::newRow("week column shown") << 0 << 18 << true << QStringLiteral("W");
         QTest::newRow("week column hidden") << 0 << 6 << false << QString();
         QTest::newRow("filler") << 8 << 12 << true << QString();
@@ -798,9 +825,11 @@ private slots:
         QCOMPARE(menu->defaultAction(), items[0]);
         QVERIFY(items[1]->isSeparator());
         QCOMPARE(items[1]->objectName(), QStringLiteral("MenuMonth_ToDay_"));
+        // Chinese month names whatever the desktop's locale.
+        const QStringList names = QStringLiteral("一月 二月 三月 四月 五月 六月 七月 八月 九月 十月 十一月 十二月").split(u' ');
         for (int m = 1; m <= 12; ++m) {
             QCOMPARE(items[m + 1]->objectName(), QStringLiteral("MenuMonth_%1").arg(m - 1));
-            QCOMPARE(items[m + 1]->text(), QLocale::system().monthName(m, QLocale::LongFormat));
+            QCOMPARE(items[m + 1]->text(), names[m - 1]);
             QCOMPARE(items[m + 1]->data().toInt(), m);
         }
     }
