@@ -8,7 +8,9 @@
 #include "web/web_panel.h"
 
 #include "calendar/chn_calendar_picker.h"
+#include "platform/autostart.h"
 #include "platform/fonts.h"
+#include "platform/light_palette.h"
 #include "platform/program_dir.h"
 #include "wallpaper/compose.h"
 
@@ -36,7 +38,7 @@ constexpr int kFrameWidth = 4; // the sizing frame along the window's edges
 
 QColor chooseColorDialog(QWidget* parent, const QColor& initial)
 {
-    return QColorDialog::getColor(initial, parent, QString());
+    return QColorDialog::getColor(initial, parent, QStringLiteral("字体颜色"));
 }
 
 void openUrlWithDesktop(const QUrl& url)
@@ -91,7 +93,12 @@ bool TMainFrm::UseWebPanel = true;
 TMainFrm::TMainFrm(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("MainFrm"));
-    setWindowTitle(QStringLiteral("桌面日历"));
+    // The task bar shows the window's own title on Linux, so the window carries
+    // the application title there (the form's caption "桌面日历" is never seen).
+    setWindowTitle(QStringLiteral("Dorvel桌面日历"));
+    // Light artwork and a light note page: a dark desktop scheme must not give
+    // light text on them.
+    setPalette(platform::LightPalette());
     setMinimumSize(750, 500);
     resize(kDesignWidth, kDesignHeight);
     CreateControls();
@@ -164,7 +171,7 @@ void TMainFrm::CreateControls()
     lblSet = new QLabel(QStringLiteral("|  选项"), this);
     lblSet->setObjectName(QStringLiteral("lblSet"));
     lblSet->setFont(MakePixelFont("宋体", 12));
-    lblSet->setStyleSheet(QStringLiteral("background: transparent;"));
+    lblSet->setStyleSheet(QStringLiteral("color: black; background: transparent;"));
     lblSet->setCursor(Qt::PointingHandCursor);
     lblSet->adjustSize();
     Place(lblSet, QRect(QPoint(595, 56), lblSet->size()), Anchor::TopRight);
@@ -235,7 +242,7 @@ void TMainFrm::CreateControls()
     rdtAbc->setAcceptRichText(true);
     rdtAbc->document()->setDefaultFont(MakePixelFont("宋体", 15));
     rdtAbc->setTextColor(palette().color(QPalette::WindowText));
-    rdtAbc->setStyleSheet(QStringLiteral("QTextEdit { background: #C0DCC0; }"));
+    rdtAbc->setStyleSheet(NoteEditorStyle(QStringLiteral("#C0DCC0")));
     rdtAbc->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(rdtAbc, &QTextEdit::textChanged, this, &TMainFrm::rdtAbcChange);
     connect(rdtAbc, &QWidget::customContextMenuRequested, this,
@@ -257,6 +264,13 @@ void TMainFrm::CreateMenus()
     connect(item(popSysset, "N_help", QStringLiteral("帮助说明")), &QAction::triggered, this, &TMainFrm::N_helpClick);
     connect(item(popSysset, "N_Submit", QStringLiteral("意见反馈")), &QAction::triggered, this, &TMainFrm::N_SubmitClick);
     popSysset->addSeparator()->setObjectName(QStringLiteral("N4"));
+    N_AutoStart = item(popSysset, "N_AutoStart", QStringLiteral("开机自动启动"));
+    N_AutoStart->setCheckable(true);
+    connect(N_AutoStart, &QAction::triggered, this, &TMainFrm::N_AutoStartClick);
+    // The entry may have been changed outside the program: shown as it is now.
+    connect(popSysset, &QMenu::aboutToShow, this, [this] {
+        N_AutoStart->setChecked(platform::IsAutostartEnabled(QCoreApplication::applicationFilePath()));
+    });
     connect(item(popSysset, "N_ExitPrj", QStringLiteral("退出程序")), &QAction::triggered, this, &TMainFrm::N_ExitPrjClick);
 
     pmDeskTopMonCal = new QMenu(this);
@@ -522,6 +536,15 @@ void TMainFrm::N_helpClick()
 void TMainFrm::N_SubmitClick()
 {
     OpenSitePage(QStringLiteral("/help4/rili2.htm"), QStringLiteral("source\\Navigate\\feedback.htm"));
+}
+
+void TMainFrm::N_AutoStartClick(bool checked)
+{
+    QString error;
+    if (!platform::SetAutostartEnabled(checked, QCoreApplication::applicationFilePath(), &error)) {
+        N_AutoStart->setChecked(!checked);
+        ShowMessage(error);
+    }
 }
 
 void TMainFrm::N_ExitPrjClick()

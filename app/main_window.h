@@ -76,6 +76,7 @@ public:
     calendar::TChnCalendar* chnRili = nullptr;
     QTextEdit* rdtAbc = nullptr;
     QMenu* popSysset = nullptr;
+    QAction* N_AutoStart = nullptr; // "开机自动启动" in popSysset
     QMenu* pmDeskTopMonCal = nullptr;
 
     QString FMonthPicturePath;
@@ -99,6 +100,7 @@ public:
     void lblSetClick();
     void N_helpClick();
     void N_SubmitClick();
+    void N_AutoStartClick(bool checked);
     void N_ExitPrjClick();
     void chnRiliChange(QObject* Sender);
     void rdtAbcChange();
@@ -131,6 +133,7 @@ private:
     void FormCreate();
     void FormShow();
     void ColorNoteEditor();
+    static QString NoteEditorStyle(const QString& background);
     bool SaveNoteAndBounds();
     bool NotesSafeToEnd();
     void ShowNoteSaveState();

@@ -132,7 +132,13 @@ void TMainFrm::ColorNoteEditor()
     case 3: color = "#E0FFE3"; break;
     default: return; // any other page keeps #C0DCC0
     }
-    rdtAbc->setStyleSheet(QStringLiteral("QTextEdit { background: %1; }").arg(QLatin1String(color)));
+    rdtAbc->setStyleSheet(NoteEditorStyle(QLatin1String(color)));
+}
+
+QString TMainFrm::NoteEditorStyle(const QString& background)
+{
+    // Black text whatever the desktop's colour scheme: the note pages are light.
+    return QStringLiteral("QTextEdit { background: %1; color: black; }").arg(background);
 }
 
 void TMainFrm::LoadFormSize()

@@ -9,13 +9,21 @@ TImage::TImage(QWidget* parent, const QString& name, const QString& resource) : 
     setFocusPolicy(Qt::NoFocus);
     setMouseTracking(true);
     setAttribute(Qt::WA_TranslucentBackground);
-    if (!resource.isEmpty())
-        SetPicture(QPixmap(resource));
+    if (resource.isEmpty())
+        return;
+    SetPicture(QPixmap(resource));
+    QString large = resource;
+    if (large.endsWith(QLatin1String(".png"))) {
+        large.insert(large.size() - 4, QLatin1String("@2x"));
+        if (FPicture2x.load(large))
+            FPicture2x.setDevicePixelRatio(2);
+    }
 }
 
 void TImage::SetPicture(const QPixmap& picture)
 {
     FPicture = picture;
+    FPicture2x = QPixmap();
     update();
 }
 
@@ -31,12 +39,13 @@ void TImage::paintEvent(QPaintEvent*)
 {
     if (FPicture.isNull())
         return;
+    const QPixmap& shown = devicePixelRatioF() > 1 && !FPicture2x.isNull() ? FPicture2x : FPicture;
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     if (FStretch)
-        p.drawPixmap(rect(), FPicture);
+        p.drawPixmap(rect(), shown);
     else
-        p.drawPixmap(0, 0, FPicture);
+        p.drawPixmap(QPointF(0, 0), shown);
 }
 
 void TImage::mousePressEvent(QMouseEvent* event)

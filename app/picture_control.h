@@ -1,6 +1,8 @@
 #pragma once
 // A picture on a window: shows a pixmap at its own size or stretched over the
 // control, reports clicks, presses and mouse moves, and never takes the focus.
+// A picture loaded from a resource "name.png" that has a "name@2x.png" beside
+// it shows that one on screens of a device pixel ratio above 1.
 
 #include <QPixmap>
 #include <QWidget>
@@ -29,6 +31,7 @@ protected:
 
 private:
     QPixmap FPicture;
+    QPixmap FPicture2x; // twice the size, device pixel ratio 2; may be empty
     bool FStretch = false;
     bool FPressed = false;
 };

@@ -12,13 +12,44 @@
 #include "wallpaper/composer_windows.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QLibraryInfo>
 #include <QMessageBox>
+#include <QTranslator>
 
 #include <memory>
 
 namespace {
 // Holds the program directory for the life of the process.
 std::unique_ptr<TSingleInstance> instance;
+
+// Qt's own texts (the buttons of message boxes, the colour dialog) in
+// Simplified Chinese whatever the desktop's locale: the program speaks Chinese
+// only. Without Qt's translation files they stay English.
+void InstallChineseTranslations()
+{
+    static QTranslator* installed = nullptr;
+    if (installed)
+        return;
+    auto* translator = new QTranslator(qApp);
+    if (translator->load(QStringLiteral("qt_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(translator);
+        installed = translator;
+    } else {
+        delete translator;
+    }
+}
+
+// The program's icon at every size the artwork offers.
+QIcon ProgramIcon()
+{
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48, 64, 128})
+        icon.addFile(QStringLiteral(":/assets/icon_%1.png").arg(size), QSize(size, size));
+    icon.addFile(QStringLiteral(":/assets/icon.png"), QSize(256, 256));
+    return icon;
+}
+
 } // namespace
 
 bool ClaimProgramDirectory(int& exitCode)
@@ -33,6 +64,7 @@ bool ClaimProgramDirectory(int& exitCode)
         exitCode = 0;
         break;
     case TSingleInstance::Claim::NoAnswer:
+        InstallChineseTranslations();
         QMessageBox::information(nullptr, QStringLiteral("Dorvel桌面日历"),
                                  QStringLiteral("Dorvel桌面日历已在运行，但没有响应，请稍后再试。"));
         exitCode = 1;
@@ -56,6 +88,10 @@ bool StartUp()
 {
     QApplication::setApplicationName(QStringLiteral("Dorvel桌面日历"));
     QApplication::setApplicationDisplayName(QStringLiteral("Dorvel桌面日历"));
+    // Docks match the window to the launcher "dorvel-calendar.desktop" by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("dorvel-calendar"));
+    QApplication::setWindowIcon(ProgramIcon());
+    InstallChineseTranslations();
     platform::InstallFontSubstitutions();
     // The calendar asks the program's one clock for "now", so tests can pin it.
     calendar::TChnCalendar::SetNowFunction([] { return platform::ToDateTimeValue(platform::Now()); });

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 namespace calendar {
 
@@ -49,8 +50,31 @@ void FillGradient(QPainter& p, const QRect& rect, int count, TGradientDirection 
     }
 }
 
-void BlendBitmap(QImage& dest, const QImage& src, QPoint origin, std::optional<QRgb> key,
-                 unsigned weight)
+namespace {
+
+// The end of the run of white pixels (alpha byte aside) of line that starts at
+// from; from itself when line[from] is not white.
+int WhiteRunEnd(const QRgb* line, int from, int to)
+{
+    int x = from;
+    // Eight pixels at a time while all are white (the compiler vectorises the
+    // fixed-length AND).
+    for (; x + 8 <= to; x += 8) {
+        QRgb all = 0xFFFFFFFFu;
+        for (int k = 0; k < 8; ++k)
+            all &= line[x + k];
+        if ((all & 0xFFFFFFu) != 0xFFFFFFu)
+            break;
+    }
+    while (x < to && (line[x] & 0xFFFFFFu) == 0xFFFFFFu)
+        ++x;
+    return x;
+}
+
+// BlendBitmap; with overWhite (src blended onto white, same size as src, origin
+// (0, 0)) the white pixels of dest take its pixel instead of being mixed again.
+void Blend(QImage& dest, const QImage& src, QPoint origin, std::optional<QRgb> key, unsigned weight,
+           const QImage* overWhite)
 {
     if (dest.format() != QImage::Format_RGB32)
         dest.convertTo(QImage::Format_RGB32);
@@ -62,6 +86,8 @@ void BlendBitmap(QImage& dest, const QImage& src, QPoint origin, std::optional<Q
     const QRgb keyRgb = (key ? *key : s.pixel(0, 0)) & 0xFFFFFFu;
     if (a == 0)
         return; // dest * 100 / 100: nothing changes
+    if (overWhite && (overWhite->size() != s.size() || overWhite->format() != QImage::Format_RGB32))
+        overWhite = nullptr;
 
     // The part of src that lands inside dest.
     const int x0 = std::max(0, -origin.x());
@@ -79,15 +105,53 @@ void BlendBitmap(QImage& dest, const QImage& src, QPoint origin, std::optional<Q
 
     for (int y = y0; y < y1; ++y) {
         const QRgb* srcLine = reinterpret_cast<const QRgb*>(s.constScanLine(y));
+        const QRgb* whiteLine = overWhite ? reinterpret_cast<const QRgb*>(overWhite->constScanLine(y)) : nullptr;
         QRgb* destLine = reinterpret_cast<QRgb*>(dest.scanLine(y + origin.y())) + origin.x();
         for (int x = x0; x < x1; ++x) {
+            if (whiteLine) {
+                // A run of white pixels takes the pixels blended onto white at once.
+                const int runEnd = WhiteRunEnd(destLine, x, x1);
+                if (runEnd > x) {
+                    std::memcpy(destLine + x, whiteLine + x, size_t(runEnd - x) * sizeof(QRgb));
+                    x = runEnd - 1;
+                    continue;
+                }
+            }
+            const QRgb dp = destLine[x];
             const QRgb sp = srcLine[x] & 0xFFFFFFu;
             if (sp == keyRgb)
                 continue;
-            const QRgb dp = destLine[x];
             destLine[x] = qRgb(mix(qRed(dp), qRed(sp)), mix(qGreen(dp), qGreen(sp)), mix(qBlue(dp), qBlue(sp)));
         }
     }
+}
+
+} // namespace
+
+void BlendBitmap(QImage& dest, const QImage& src, QPoint origin, std::optional<QRgb> key, unsigned weight)
+{
+    Blend(dest, src, origin, key, weight, nullptr);
+}
+
+void BlendBitmapOverWhite(QImage& dest, const QImage& src, const QImage& srcOverWhite, std::optional<QRgb> key,
+                          unsigned weight)
+{
+    Blend(dest, src, QPoint(0, 0), key, weight, &srcOverWhite);
+}
+
+void DrawOutline(QPainter& p, const QRect& rect, const QColor& color)
+{
+    if (rect.width() <= 0 || rect.height() <= 0)
+        return;
+    p.fillRect(QRect(rect.left(), rect.top(), rect.width(), 1), color);
+    p.fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), color);
+    p.fillRect(QRect(rect.left(), rect.top(), 1, rect.height()), color);
+    p.fillRect(QRect(rect.right(), rect.top(), 1, rect.height()), color);
+}
+
+QLocale ProgramLocale()
+{
+    return QLocale(QLocale::Chinese, QLocale::SimplifiedHanScript, QLocale::China);
 }
 
 QString WeekDayName(int weekday, bool longName)
@@ -97,7 +161,7 @@ QString WeekDayName(int weekday, bool longName)
     if (longName) {
         // QLocale counts 1 = Monday .. 7 = Sunday.
         const int qtDay = weekday == 1 ? 7 : weekday - 1;
-        return QLocale::system().dayName(qtDay, QLocale::LongFormat);
+        return ProgramLocale().dayName(qtDay, QLocale::LongFormat);
     }
     static const char16_t* const shortNames[] = {u"日", u"一", u"二", u"三", u"四", u"五", u"六"};
     return QString::fromUtf16(shortNames[weekday - 1]);
@@ -114,9 +178,10 @@ QString HeaderCellText(int col, int cellWidth, bool showWeekNum)
 
 namespace {
 
-// Shaped, elided lines by text, font and width. A month shows the same few dozen
-// texts over and over; shaping them once makes a repaint mostly glyph copies.
-// Painting happens on the GUI thread only.
+// A month shows the same few dozen texts over and over. Each is shaped once, and
+// drawn once into a transparent picture per colour and device pixel ratio;
+// painting a cell then copies pictures, which at a ratio of 2 is several times
+// cheaper than drawing glyphs.
 struct TLineKey {
     QString Text;
     QFont Font;
@@ -129,15 +194,23 @@ size_t qHash(const TLineKey& k, size_t seed = 0)
     return qHashMulti(seed, k.Text, k.Font, k.Width);
 }
 
-struct TLine {
-    QStaticText Text;
-    int Width = 0;
-    int Height = 0;
+struct TPictureKey {
+    TLineKey Line;
+    QRgb Color;
+    qreal Ratio;
+    bool operator==(const TPictureKey&) const = default;
 };
 
-const TLine& ShapedLine(const QFont& font, const QString& text, int width)
+size_t qHash(const TPictureKey& k, size_t seed = 0)
 {
-    static QHash<TLineKey, TLine> cache;
+    return qHashMulti(seed, k.Line, k.Color, k.Ratio);
+}
+
+} // namespace
+
+const TShapedLine& ShapedLine(const QFont& font, const QString& text, int width)
+{
+    static QHash<TLineKey, TShapedLine> cache;
     TLineKey key{text, font, width};
     auto it = cache.constFind(key);
     if (it != cache.constEnd())
@@ -145,7 +218,7 @@ const TLine& ShapedLine(const QFont& font, const QString& text, int width)
     if (cache.size() > 4000)
         cache.clear(); // bounded: texts of other months fall out
     const QFontMetrics fm(font);
-    TLine line;
+    TShapedLine line;
     const QString shown = fm.elidedText(text, Qt::ElideRight, width);
     line.Text.setText(shown);
     line.Text.setTextFormat(Qt::PlainText);
@@ -156,27 +229,104 @@ const TLine& ShapedLine(const QFont& font, const QString& text, int width)
     return *cache.insert(std::move(key), std::move(line));
 }
 
+const TTextPicture& TextPicture(const QFont& font, const QColor& color, const QString& text, int width, qreal dpr)
+{
+    static QHash<TPictureKey, TTextPicture> cache;
+    TPictureKey key{{text, font, width}, color.rgba(), dpr};
+    auto it = cache.constFind(key);
+    if (it != cache.constEnd())
+        return *it;
+    if (cache.size() > 600)
+        cache.clear(); // a few months' texts at most: about 10 KB each at ratio 2
+
+    const TShapedLine& line = ShapedLine(font, text, width);
+    TTextPicture picture;
+    picture.Width = line.Width;
+    picture.Height = line.Height;
+    // Room for ink beyond the line box (overhanging glyphs), whole device pixels
+    // so that the glyphs keep their place on the pixel grid.
+    picture.Pad = std::max(2.0, std::ceil(line.Height / 4.0 * dpr)) / dpr;
+    picture.Picture = QImage(int(std::lround((line.Width + 2 * picture.Pad) * dpr)),
+                             int(std::lround((line.Height + 2 * picture.Pad) * dpr)), QImage::Format_ARGB32_Premultiplied);
+    picture.Picture.setDevicePixelRatio(dpr);
+    picture.Picture.fill(Qt::transparent);
+    QPainter p(&picture.Picture);
+    p.setFont(font);
+    p.setPen(color);
+    p.drawStaticText(QPointF(picture.Pad, picture.Pad), line.Text);
+    p.end();
+    const QImage& img = picture.Picture;
+    const int boxTop = int(std::lround(picture.Pad * dpr));
+    for (int y = 0; y < img.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        if (std::none_of(row, row + img.width(), [](QRgb px) { return qAlpha(px) != 0; }))
+            continue;
+        if (picture.InkBottom < picture.InkTop)
+            picture.InkTop = y - boxTop;
+        picture.InkBottom = y - boxTop;
+    }
+    return *cache.insert(std::move(key), std::move(picture));
+}
+
+namespace {
+
+int LineLeft(const QRect& rect, int alignment, int lineWidth)
+{
+    if (alignment & Qt::AlignRight)
+        return rect.left() + rect.width() - lineWidth;
+    if (alignment & Qt::AlignHCenter)
+        return rect.left() + (rect.width() - lineWidth) / 2;
+    return rect.left();
+}
+
+int LineTop(const QRect& rect, int alignment, int lineHeight)
+{
+    if (alignment & Qt::AlignBottom)
+        return rect.top() + rect.height() - lineHeight;
+    if (alignment & Qt::AlignVCenter)
+        return rect.top() + (rect.height() - lineHeight) / 2;
+    return rect.top();
+}
+
+qreal DeviceRatio(const QPainter& p)
+{
+    return p.device() ? p.device()->devicePixelRatioF() : 1.0;
+}
+
+// Copies the picture of a line whose box starts at (x, top). Setting a clip
+// costs more than the copy, so clip only where the picture reaches outside.
+void DrawPicture(QPainter& p, const QRect& clip, const TTextPicture& picture, qreal x, qreal top)
+{
+    const QPointF at(x - picture.Pad, top - picture.Pad);
+    const QRectF box(at, QSizeF(picture.Width + 2 * picture.Pad, picture.Height + 2 * picture.Pad));
+    if (QRectF(clip).contains(box)) {
+        p.drawImage(at, picture.Picture);
+        return;
+    }
+    p.save();
+    p.setClipRect(clip, Qt::IntersectClip);
+    p.drawImage(at, picture.Picture);
+    p.restore();
+}
+
 } // namespace
 
 void DrawTextLine(QPainter& p, const QRect& rect, int alignment, const QString& text)
 {
     if (text.isEmpty() || rect.width() <= 0 || rect.height() <= 0)
         return;
-    const TLine& line = ShapedLine(p.font(), text, rect.width());
-    int x = rect.left();
-    if (alignment & Qt::AlignRight)
-        x = rect.left() + rect.width() - line.Width;
-    else if (alignment & Qt::AlignHCenter)
-        x = rect.left() + (rect.width() - line.Width) / 2;
-    int y = rect.top();
-    if (alignment & Qt::AlignBottom)
-        y = rect.top() + rect.height() - line.Height;
-    else if (alignment & Qt::AlignVCenter)
-        y = rect.top() + (rect.height() - line.Height) / 2;
-    p.save();
-    p.setClipRect(rect, Qt::IntersectClip); // a line taller than its rectangle is cut
-    p.drawStaticText(QPoint(x, y), line.Text);
-    p.restore();
+    const TTextPicture& picture = TextPicture(p.font(), p.pen().color(), text, rect.width(), DeviceRatio(p));
+    DrawPicture(p, rect, picture, LineLeft(rect, alignment, picture.Width), LineTop(rect, alignment, picture.Height));
+}
+
+void DrawTextLineAt(QPainter& p, const QRect& rect, int alignment, qreal top, const QString& text)
+{
+    if (text.isEmpty() || rect.width() <= 0 || rect.height() <= 0)
+        return;
+    const TTextPicture& picture = TextPicture(p.font(), p.pen().color(), text, rect.width(), DeviceRatio(p));
+    // Cut at the sides only: the rows the ink takes are the caller's choice.
+    const QRect sides(rect.left(), -0x1000000, rect.width(), 0x2000000);
+    DrawPicture(p, sides, picture, LineLeft(rect, alignment, picture.Width), top);
 }
 
 void DrawTextClipped(QPainter& p, const QRect& rect, int alignment, const QString& text)

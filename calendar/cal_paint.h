@@ -5,8 +5,10 @@
 
 #include <QColor>
 #include <QImage>
+#include <QLocale>
 #include <QPoint>
 #include <QRect>
+#include <QStaticText>
 #include <QString>
 
 #include <optional>
@@ -32,7 +34,17 @@ void FillGradient(QPainter& p, const QRect& rect, int count, TGradientDirection 
 void BlendBitmap(QImage& dest, const QImage& src, QPoint origin, std::optional<QRgb> key,
                  unsigned weight);
 
-// Weekday 1 = Sunday .. 7 = Saturday: the locale's long name, or the one-character
+// The same at origin (0, 0), faster for a dest that is mostly white:
+// srcOverWhite is a white bitmap of src's size after BlendBitmap with the same
+// src, key and weight, and every white pixel of dest takes its pixel from it.
+void BlendBitmapOverWhite(QImage& dest, const QImage& src, const QImage& srcOverWhite, std::optional<QRgb> key,
+                          unsigned weight);
+
+// The locale of the calendar's weekday and month names. The program speaks
+// Chinese only, so this is Simplified Chinese whatever the desktop's locale.
+QLocale ProgramLocale();
+
+// Weekday 1 = Sunday .. 7 = Saturday: the Chinese long name, or the one-character
 // short name "日" .. "六". Any other weekday gives an empty text.
 QString WeekDayName(int weekday, bool longName);
 
@@ -41,8 +53,42 @@ QString WeekDayName(int weekday, bool longName);
 // the cell is wide enough to hold them, nothing in the filler column.
 QString HeaderCellText(int col, int cellWidth, bool showWeekNum);
 
+// A one-pixel line along the inside of rect's edges; one logical pixel thick at
+// any device pixel ratio.
+void DrawOutline(QPainter& p, const QRect& rect, const QColor& color);
+
 // Draws text on one line inside rect, cut with an ellipsis when too wide.
 void DrawTextLine(QPainter& p, const QRect& rect, int alignment, const QString& text);
+
+// The same with the line's top at the given y (logical, may be fractional at a
+// device pixel ratio other than 1) instead of a vertical alignment; only the
+// horizontal part of alignment counts. Cut at rect's sides only: where the ink
+// goes up and down is the caller's choice (the cells place it by its rows).
+void DrawTextLineAt(QPainter& p, const QRect& rect, int alignment, qreal top, const QString& text);
+
+// A line shaped once for a font, a text and a width, cut with an ellipsis when
+// wider; shaped lines are cached (GUI thread only).
+struct TShapedLine {
+    QStaticText Text;
+    int Width = 0;  // logical pixels
+    int Height = 0; // the font's line height
+};
+const TShapedLine& ShapedLine(const QFont& font, const QString& text, int width);
+
+// The shaped line drawn in one colour into a transparent picture at a device
+// pixel ratio, once (cached like the shaped lines). The line box starts at
+// (Pad, Pad) in the picture; the margin holds ink that reaches beyond the box.
+struct TTextPicture {
+    QImage Picture; // premultiplied alpha, at the device pixel ratio
+    qreal Pad = 0;  // logical pixels, a whole number of device pixels
+    int Width = 0;  // of the line box, logical pixels
+    int Height = 0;
+    // The device pixel rows that hold ink, counted from the line box's top;
+    // InkBottom < InkTop when there is none.
+    int InkTop = 0;
+    int InkBottom = -1;
+};
+const TTextPicture& TextPicture(const QFont& font, const QColor& color, const QString& text, int width, qreal dpr);
 
 // Draws text without wrapping (line breaks still start new lines), each line
 // cut with an ellipsis when too wide, clipped to rect.

@@ -3,6 +3,7 @@
 #include "chn_calendar_picker.h"
 
 #include "cal_geometry.h"
+#include "cell_text.h"
 #include "draw_grid.h"
 #include "lunar/date_time.h"
 
@@ -10,6 +11,8 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
+
+#include <cmath>
 
 namespace calendar {
 
@@ -22,12 +25,67 @@ bool StyleHasThemedFrame(const QStyle* style)
     return style && style->name().compare(QLatin1String("windows"), Qt::CaseInsensitive) != 0;
 }
 
+// A bitmap covering size logical pixels at device pixel ratio dpr.
+QImage DeviceBitmap(QSize size, qreal dpr)
+{
+    QImage img(int(std::ceil(size.width() * dpr)), int(std::ceil(size.height() * dpr)), QImage::Format_RGB32);
+    img.setDevicePixelRatio(dpr);
+    return img;
+}
+
+bool FitsDevice(const QImage& img, QSize size, qreal dpr)
+{
+    return !img.isNull() && img.devicePixelRatio() == dpr && img.format() == QImage::Format_RGB32 &&
+           img.width() == int(std::ceil(size.width() * dpr)) && img.height() == int(std::ceil(size.height() * dpr));
+}
+
+// The device pixels of a logical rectangle of a bitmap at ratio dpr.
+QRect DeviceRect(const QRect& r, qreal dpr)
+{
+    const int left = int(std::lround(r.left() * dpr));
+    const int top = int(std::lround(r.top() * dpr));
+    return {left, top, int(std::lround((r.left() + r.width()) * dpr)) - left,
+            int(std::lround((r.top() + r.height()) * dpr)) - top};
+}
+
 } // namespace
+
+qreal TChnCalendar::BitmapRatio() const
+{
+    return devicePixelRatioF();
+}
+
+void TChnCalendar::EnsureBitmapRatio()
+{
+    // The window moved to a screen of another pixel density.
+    if (FBackBitmap.devicePixelRatio() != BitmapRatio())
+        RebuildBackground();
+}
+
+QFont TChnCalendar::PaintFont(const QFont& font) const
+{
+    if (FTextAntialiasing)
+        return font;
+    QFont hard(font);
+    hard.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::NoAntialias));
+    return hard;
+}
+
+void TChnCalendar::SetTextAntialiasing(bool Value)
+{
+    if (Value == FTextAntialiasing)
+        return;
+    FTextAntialiasing = Value;
+    RebuildAndInvalidate();
+    FGrid->Repaint();
+}
 
 void TChnCalendar::paintEvent(QPaintEvent* event)
 {
+    EnsureBitmapRatio();
     QPainter p(this);
-    p.drawImage(event->rect().topLeft(), FBackBitmap, event->rect());
+    const QRect r = event->rect();
+    p.drawImage(QRectF(r), FBackBitmap, QRectF(DeviceRect(r, FBackBitmap.devicePixelRatio())));
 }
 
 void TChnCalendar::LayoutGrid()
@@ -44,14 +102,17 @@ void TChnCalendar::LayoutGrid()
 
 void TChnCalendar::RebuildBackground()
 {
-    if (FBackBitmap.size() != size() || FBackBitmap.format() != QImage::Format_RGB32)
-        FBackBitmap = QImage(size(), QImage::Format_RGB32);
+    // Composed in device pixels: the control's logical size at the window's
+    // device pixel ratio, so that nothing on a high-density screen is doubled.
+    const qreal dpr = BitmapRatio();
+    if (!FitsDevice(FBackBitmap, size(), dpr))
+        FBackBitmap = DeviceBitmap(size(), dpr);
     if (FBackBitmap.isNull())
         return;
     FBackBitmap.fill(Qt::white); // whatever the control's own colour
     {
         QPainter p(&FBackBitmap);
-        p.setFont(font());
+        p.setFont(PaintFont(font()));
         if (FShowFrame)
             DrawFrame(p);
         if (FShowBackYearMonth)
@@ -62,7 +123,16 @@ void TChnCalendar::RebuildBackground()
         return;
     }
     PlacePicture();
-    BlendBitmap(FBackBitmap, FPictureBitmap, QPoint(0, 0), std::nullopt, FAlphaBlend);
+    // Most of the base image is white: the picture blended onto white is made
+    // once per picture and weight, and only the frame and the large numbers
+    // are blended pixel by pixel.
+    if (FPictureOverWhite.isNull() || FOverWhiteAlpha != FAlphaBlend) {
+        FPictureOverWhite = QImage(FPictureBitmap.size(), QImage::Format_RGB32);
+        FPictureOverWhite.fill(Qt::white);
+        BlendBitmap(FPictureOverWhite, FPictureBitmap, QPoint(0, 0), std::nullopt, FAlphaBlend);
+        FOverWhiteAlpha = FAlphaBlend;
+    }
+    BlendBitmapOverWhite(FBackBitmap, FPictureBitmap, FPictureOverWhite, std::nullopt, FAlphaBlend);
 }
 
 void TChnCalendar::DrawFrame(QPainter& p)
@@ -79,9 +149,7 @@ void TChnCalendar::DrawFrame(QPainter& p)
         style()->drawPrimitive(QStyle::PE_FrameLineEdit, &frame, &p, this);
         return;
     }
-    p.setPen(FColorShowFrame);
-    p.setBrush(Qt::NoBrush);
-    p.drawRect(client.adjusted(0, 0, -1, -1));
+    DrawOutline(p, client, FColorShowFrame);
 }
 
 void TChnCalendar::DrawBackYearMonth(QPainter& p)
@@ -102,7 +170,7 @@ void TChnCalendar::DrawBackYearMonth(QPainter& p)
         f.setItalic(font().italic());
         f.setUnderline(font().underline());
         f.setStrikeOut(font().strikeOut());
-        return f;
+        return PaintFont(f);
     };
     p.setFont(withControlStyle(FBackYearFont));
     p.setPen(FColorBackYear);
@@ -118,11 +186,13 @@ void TChnCalendar::PlacePicture()
     const int H = height();
     // Placing (and above all scaling) the picture depends on none of the date
     // texts: redo it only when the picture or its placement changed.
-    const TPlacement placement{FBackGround.cacheKey(), size(), FCenter, FStretch};
+    const qreal dpr = BitmapRatio();
+    const TPlacement placement{FBackGround.cacheKey(), size(), dpr, FCenter, FStretch};
     if (!FPictureBitmap.isNull() && placement == FPlacement)
         return;
     FPlacement = placement;
-    FPictureBitmap = QImage(W, H, QImage::Format_RGB32);
+    FPictureOverWhite = QImage();
+    FPictureBitmap = DeviceBitmap(size(), dpr);
     FPictureBitmap.fill(Qt::white);
     QPainter p(&FPictureBitmap);
     const int pw = FBackGround.width();
@@ -148,18 +218,23 @@ void TChnCalendar::GridDrawCell(QPainter& canvas, int ACol, int ARow, QRect Rect
     const int h = Rect.height();
     if (w <= 0 || h <= 0)
         return;
-    if (FCellBitmap.size() != Rect.size())
-        FCellBitmap = QImage(Rect.size(), QImage::Format_RGB32);
+    EnsureBitmapRatio();
+    const qreal dpr = FBackBitmap.devicePixelRatio();
+    // The cell's own device pixels, so that its texts are placed on whole rows.
+    const QRect device = DeviceRect(Rect.translated(FGrid->pos()), dpr);
+    if (FCellBitmap.size() != device.size() || FCellBitmap.devicePixelRatio() != dpr) {
+        FCellBitmap = QImage(device.size(), QImage::Format_RGB32);
+        FCellBitmap.setDevicePixelRatio(dpr);
+    }
     {
         QPainter p(&FCellBitmap);
         // The part of the base image under the cell.
-        const QRect source = Rect.translated(FGrid->pos());
-        if (!FBackBitmap.rect().contains(source))
-            p.fillRect(FCellBitmap.rect(), Qt::white);
+        if (!FBackBitmap.rect().contains(device))
+            p.fillRect(QRectF(0, 0, w, h), Qt::white);
         p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.drawImage(QPoint(0, 0), FBackBitmap, source);
+        p.drawImage(QPointF(0, 0), FBackBitmap, device);
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        p.setFont(font());
+        p.setFont(PaintFont(font()));
         p.setBrush(Qt::NoBrush);
         try {
             DrawCellContent(p, ACol, ARow, w, h, State);
@@ -204,59 +279,68 @@ void TChnCalendar::DrawHeaderCell(QPainter& p, int ACol, int w, int h)
                          : (ACol == 1 || ACol == 7) ? FColorTitleWeekEnd
                                                     : FColorTitleWeek;
     p.setPen(color);
-    DrawTextLine(p, QRect(0, 0, w - 2, h), Qt::AlignHCenter | Qt::AlignTop, text);
+    // Aligned to the top by its ink, not by the font's line: the tall line of a
+    // CJK font would put the glyphs onto the underline.
+    const qreal dpr = FCellBitmap.devicePixelRatio();
+    const TInkRows ink = MeasureInk(p.font(), text, dpr);
+    DrawTextLineAt(p, QRect(0, 0, w - 2, h), Qt::AlignHCenter, TopForInkAt(0, ink) / dpr, text);
 
     // The header's underline runs on over all nine columns.
-    p.setPen(FColorTitleWeekLine);
-    p.drawLine(0, h - 4, w - 1, h - 4);
+    p.fillRect(QRect(0, h - 4, w, 1), FColorTitleWeekLine);
     if (ACol == 0 && FShowWeekNum && FShowWeekNumLine)
-        p.drawLine(w - 1, 0, w - 1, h - 1);
+        p.fillRect(QRect(w - 1, 0, 1, h), FColorTitleWeekLine);
 }
 
 void TChnCalendar::DrawWeekNumCell(QPainter& p, int ARow, int w, int h)
 {
     if (!FShowWeekNum || ARow < 1 || ARow > 6 || FWeekNums[ARow].isEmpty())
         return;
-    p.setFont(FInfoFont);
+    p.setFont(PaintFont(FInfoFont));
     p.setPen(FColorWeekNum);
     DrawTextLine(p, QRect(0, 0, w, h), Qt::AlignCenter, FWeekNums[ARow]);
-    if (FShowWeekNumLine) {
-        p.setPen(QPen(FColorTitleWeekLine, 1, Qt::SolidLine));
-        p.drawLine(w - 1, 0, w - 1, h - 1);
-    }
+    if (FShowWeekNumLine)
+        p.fillRect(QRect(w - 1, 0, 1, h), FColorTitleWeekLine);
 }
 
 void TChnCalendar::DrawDayCell(QPainter& p, int slot, int w, int h, const TGridDrawState& State)
 {
     const TcnDateInf& s = FDays[slot];
     const QRect whole(0, 0, w, h);
+    const QRect textArea(2, 0, w - 4, h); // narrowed by 2 pixels left and right
+    const qreal dpr = FCellBitmap.devicePixelRatio();
+    const QFont dayFont = PaintFont(FFontDate);
+    const QFont cnFont = PaintFont(FFontCnDate);
 
-    // Upper half: the day number.
+    // Upper part: the day number.
     QString text = s.DayText;
     bool defaultDraw = true;
-    p.setFont(FFontDate);
+    p.setFont(dayFont);
     p.setPen(s.DayColor);
     if (OnDrawDateCell)
         OnDrawDateCell(this, s.DayText.toInt(), &p, whole, State.Selected, text, defaultDraw);
-    if (defaultDraw)
-        DrawTextLine(p, QRect(2, 0, w - 4, h / 2), Qt::AlignHCenter | Qt::AlignBottom, text);
+    const QString dayText = text;
+    TDayCellTexts placed = PlaceDayCellTexts(FCellBitmap.height(), dpr, dayFont, dayText, cnFont, s.CnText);
+    if (defaultDraw) {
+        p.setFont(dayFont);
+        DrawTextLineAt(p, textArea, Qt::AlignHCenter, placed.DayTop / dpr, text);
+    }
 
-    // Lower half: the lunar text, then the selection frame.
+    // Lower part: the lunar text, then the selection frame.
     text = s.CnText;
     defaultDraw = true;
-    p.setFont(FFontCnDate);
+    p.setFont(cnFont);
     p.setPen(s.CnColor);
     p.setBrush(Qt::NoBrush);
     if (OnDrawCnDateCell)
         OnDrawCnDateCell(this, s.DayText.toInt(), &p, whole, State.Selected, text, defaultDraw);
     if (!defaultDraw)
         return;
-    DrawTextLine(p, QRect(2, h / 2, w - 4, h - h / 2), Qt::AlignHCenter | Qt::AlignTop, text);
-    if (State.Selected && (!FHideSelection || State.Focused)) {
-        p.setPen(QPen(FColorSelectedFrame, 1, Qt::SolidLine));
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(0, 0, w - 1, h - 1);
-    }
+    if (text != s.CnText)
+        placed = PlaceDayCellTexts(FCellBitmap.height(), dpr, dayFont, dayText, cnFont, text);
+    p.setFont(placed.CnFont);
+    DrawTextLineAt(p, textArea, Qt::AlignHCenter, placed.CnTop / dpr, text);
+    if (State.Selected && (!FHideSelection || State.Focused))
+        DrawOutline(p, whole, FColorSelectedFrame);
 }
 
 void TChnCalendar::DrawInfoCell(QPainter& p, int slot, int w, int h)
@@ -264,7 +348,7 @@ void TChnCalendar::DrawInfoCell(QPainter& p, int slot, int w, int h)
     const TcnDateInf& s = FDays[slot];
     if (s.DayText.isEmpty())
         return;
-    p.setFont(FInfoFont);
+    p.setFont(PaintFont(FInfoFont));
     p.setPen(slot == 40 ? FColorTitleConstellation : FColorTitleAnimalsYear);
     // The sexagenary year (column 6, right-aligned) and the animal (column 7,
     // left-aligned) meet at their border and read as one phrase.

@@ -100,7 +100,6 @@ TChnCalendar::TChnCalendar(QWidget* parent)
     FYearUpDown->raise();
 
     LayoutGrid();
-    FBackBitmap = QImage(size(), QImage::Format_RGB32);
     RebuildBackground();
 }
 
@@ -273,14 +272,18 @@ void TChnCalendar::FillMonth()
         FChnCal.SetDate(FDateTime);
         FCnMonth = FromUtf8(FChnCal.FCnMonth);
         FCnDay = FromUtf8(FChnCal.FCnDay);
-        FCnDate = FCnMonth + FCnDay;
+        // The date line writes a leap month with its 月: 闰二月初一.
+        const int monthNo = FChnCal.FCnMonthNo;
+        FCnDate = FromUtf8(lunar::CnMonthFullName(monthNo < 0 ? -monthNo : monthNo, monthNo < 0)) + FCnDay;
 
         FYearLabel->SetCaption(QString::number(year));
         SetMonthLabelText(QString::number(month));
 
         for (int slot = 40; slot <= 42; ++slot)
             FDays[slot].Valid = true;
-        FDays[41].DayText = FromUtf8(FChnCal.FYearGanZhi);
+        // Cells 41 and 42 read as one phrase, 甲辰龙年: both name the lunar year
+        // (the solar-term year of FYearGanZhi turns at 立春, not at 春节).
+        FDays[41].DayText = FromUtf8(FChnCal.FCnYearGanZhi);
         FDays[42].DayText = FromUtf8(FChnCal.FAnimal) + QStringLiteral("年");
 
         const QString datePart = year >= 1949
@@ -288,6 +291,7 @@ void TChnCalendar::FillMonth()
                   .arg(month, 2, 10, QLatin1Char('0')).arg(day, 2, 10, QLatin1Char('0'))
             : FromUtf8(FChnCal.FEraText);
         FDateLineLabel->SetCaption(datePart + QStringLiteral(" 农历") + FCnDate);
+        PlaceDateLineLabel();
 
         FillDays(year, month);
 

@@ -163,6 +163,12 @@ public:
     unsigned char AlphaBlend() const { return FAlphaBlend; }
     void SetAlphaBlend(unsigned char Value);
 
+    // Smoothed letters (the default). Off, every text the control paints itself
+    // has hard edges: only its own colours and the ground, as pictures that are
+    // later keyed on white need (the month pictures of the wallpaper).
+    bool TextAntialiasing() const { return FTextAntialiasing; }
+    void SetTextAntialiasing(bool Value);
+
     TNotifyEvent OnChange;
     TNotifyEvent OnDateClick;
     TNotifyEvent OnDateSelect;
@@ -211,7 +217,11 @@ private:
     void GridClick();
     void GridMouseDown();
 
-    // Painting (chn_calendar_draw.cpp).
+    // Painting (chn_calendar_draw.cpp). The bitmaps are composed at the
+    // window's device pixel ratio; sizes and positions stay in logical pixels.
+    qreal BitmapRatio() const;
+    void EnsureBitmapRatio();
+    QFont PaintFont(const QFont& font) const;
     void DrawCellContent(QPainter& p, int ACol, int ARow, int w, int h, const TGridDrawState& State);
     void DrawHeaderCell(QPainter& p, int ACol, int w, int h);
     void DrawWeekNumCell(QPainter& p, int ARow, int w, int h);
@@ -227,6 +237,7 @@ private:
     void BuildMenus();
     void ApplyLayoutSwitch(bool showTitle);
     void SetMonthLabelText(const QString& text);
+    void PlaceDateLineLabel();
     void TodayClick();
     void MonthLabelClick();
     void YearLabelClick();
@@ -272,6 +283,7 @@ private:
     bool FShowBackYearMonth = true;
     bool FShowWeekNumLine = true;
     bool FHideSelection = false;
+    bool FTextAntialiasing = true;
     QFont FFontDate;
     QFont FFontCnDate;
     QFont FInfoFont;     // "宋体" 9 points: week numbers and information texts
@@ -302,11 +314,14 @@ private:
     struct TPlacement {
         qint64 PictureKey = 0;
         QSize Size;
+        qreal Ratio = 1;
         bool Center = false;
         bool Stretch = false;
         bool operator==(const TPlacement&) const = default;
     };
     TPlacement FPlacement;
+    QImage FPictureOverWhite; // FPictureBitmap blended onto white at FOverWhiteAlpha
+    int FOverWhiteAlpha = -1;
 
     QImage FBackGround;
     bool FCenter = false;

@@ -4,6 +4,8 @@
 #include "chn_calendar_picker.h"
 
 #include "cal_geometry.h"
+#include "cal_paint.h"
+#include "cell_text.h"
 #include "draw_grid.h"
 #include "lunar/date_time.h"
 #include "platform/fonts.h"
@@ -17,6 +19,9 @@
 #include <QMenu>
 #include <QResizeEvent>
 #include <QShowEvent>
+
+#include <algorithm>
+#include <cmath>
 
 namespace calendar {
 
@@ -107,6 +112,18 @@ void TChnCalendar::CreateTitleParts()
         part->installEventFilter(this);
 }
 
+void TChnCalendar::PlaceDateLineLabel()
+{
+    // At (10, 236), unless the tall line of a CJK font would then run past the
+    // control's bottom (250 pixels in the main window): then just high enough
+    // that the ink ends a pixel above the bottom edge.
+    const qreal dpr = devicePixelRatioF();
+    const TInkRows ink = MeasureInk(FDateLineLabel->font(), QStringLiteral("农历初廿0123456789"), dpr)
+                             .United(MeasureInk(FDateLineLabel->font(), FDateLineLabel->text(), dpr));
+    const int inkBelowTop = ink.IsEmpty() ? 0 : int(std::ceil((ink.Bottom + 1) / dpr)); // logical rows from the top
+    FDateLineLabel->move(10, std::min(236, height() - 1 - inkBelowTop));
+}
+
 void TChnCalendar::SetMonthLabelText(const QString& text)
 {
     FMonthLabel->SetCaption(text);
@@ -158,9 +175,8 @@ void TChnCalendar::ApplyLayoutSwitch(bool showTitle)
     FGrid->setGeometry(GridRectFor(size(), showTitle));
     FGrid->SetPopupMenu(showTitle ? nullptr : FYearMenu);
     LayoutGrid();
-    if (FPictureBitmap.size() != size() && !FPictureBitmap.isNull())
-        FPictureBitmap = QImage(size(), QImage::Format_RGB32);
-    RebuildBackground(); // resizes the base image to the control
+    PlaceDateLineLabel();
+    RebuildBackground(); // resizes the base image and the placed picture to the control
     FGrid->Repaint();
     update();
 }
@@ -194,7 +210,7 @@ void TChnCalendar::BuildMenus()
     connect(monthToday, &QAction::triggered, this, [this] { TodayClick(); });
     FMonthMenu->setDefaultAction(monthToday);
     addSeparator(FMonthMenu, QStringLiteral("MenuMonth_ToDay_"));
-    const QLocale locale = QLocale::system();
+    const QLocale locale = ProgramLocale();
     for (int m = 1; m <= 12; ++m) {
         QAction* item = addItem(FMonthMenu, locale.monthName(m, QLocale::LongFormat),
                                 QStringLiteral("MenuMonth_%1").arg(m - 1), m);

@@ -1,10 +1,12 @@
-// dorvel-lunar's date parser, and the engine behind it: any argument is either
-// refused with a message or gives a real date in 1..2100 that fills a record.
+// dorvel-lunar's date parsers, and the engine behind them: any argument is either
+// refused with a message or gives a real date in 1..2100 that fills a record; a
+// lunar date is refused, not found, or found on a day that has it.
 
 #include "date_args.h"
 
 #include "chn_calendar_use.h"
 #include "date_time.h"
+#include "lunar_core.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -17,6 +19,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool withDay = data[0] & 1;
     const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
     std::string error;
+    if (data[0] & 2) {
+        // A lunar date to look up: refused, not found, or found on a day whose
+        // lunar date it is.
+        const auto lunarDate = lunar_cli::ParseLunarDate(text, error);
+        if (!lunarDate) {
+            if (error.empty())
+                std::abort();
+            return 0;
+        }
+        const bool leap = data[0] & 4;
+        double day = 0;
+        if (lunar::LunarDateToDay(lunarDate->Year, lunarDate->Month, lunarDate->Day, leap, day)) {
+            bool isLeap = false;
+            int lDay = 0, lMonth = 0, lYear = 0;
+            if (!lunar::DateToLunar(day, isLeap, lDay, lMonth, lYear) || lYear != lunarDate->Year ||
+                lMonth != lunarDate->Month || lDay != lunarDate->Day || isLeap != leap)
+                std::abort();
+        }
+        return 0;
+    }
     const auto date = lunar_cli::ParseDate(text, withDay, error);
     if (!date) {
         if (error.empty())

@@ -162,6 +162,58 @@ std::string EraText(int Year) {
 }
 } // namespace uncached
 
+// ---- From a lunar date to the calendar's day --------------------------------------
+
+namespace {
+
+// Calls visit(date, isLeap, lDay, lMonth) for each day the calendar can show in
+// the Gregorian years LYear and LYear + 1 (which hold every day of lunar year
+// LYear) that belongs to lunar year LYear, until visit returns false.
+template <class Visit> void ForEachDayOfLunarYear(int LYear, Visit visit) {
+    double first = 0, last = 0;
+    if (!EncodeDate(LYear < 1 ? 1 : LYear, 1, 1, first) || !EncodeDate(LYear + 1, 12, 31, last)) return;
+    for (double date = first; date <= last; date += 1) {
+        bool isLeap = false;
+        int lDay = 0, lMonth = 0, lYear = 0;
+        if (!DateToLunar(date, isLeap, lDay, lMonth, lYear)) return; // past 2100
+        if (lYear == LYear && !visit(date, isLeap, lDay, lMonth)) return;
+    }
+}
+
+bool LunarMonthExists(int LYear, int LMonth, bool IsLeap) noexcept {
+    if (LYear < 0 || LYear > LastLunarYear || LMonth < 1 || LMonth > 12) return false;
+    return !IsLeap || LeapMonth(LYear) == LMonth;
+}
+
+} // namespace
+
+bool LunarDateToDay(int LYear, int LMonth, int LDay, bool IsLeap, double& Date) noexcept {
+    if (!LunarMonthExists(LYear, LMonth, IsLeap) || LDay < 1 || LDay > 30) return false;
+    bool found = false;
+    ForEachDayOfLunarYear(LYear, [&](double date, bool isLeap, int lDay, int lMonth) {
+        if (lMonth == LMonth && isLeap == IsLeap && lDay == LDay) {
+            Date = date;
+            found = true;
+        }
+        return !found;
+    });
+    return found;
+}
+
+int LunarMonthLength(int LYear, int LMonth, bool IsLeap) noexcept {
+    if (!LunarMonthExists(LYear, LMonth, IsLeap)) return 0;
+    int length = 0;
+    bool inMonth = false;
+    ForEachDayOfLunarYear(LYear, [&](double, bool isLeap, int lDay, int lMonth) {
+        const bool match = lMonth == LMonth && isLeap == IsLeap;
+        if (match && lDay > length) length = lDay;
+        if (inMonth && !match) return false; // the month has ended
+        inMonth = match;
+        return true;
+    });
+    return length;
+}
+
 // ---- The lunar day record --------------------------------------------------------
 
 std::string_view CnMonthName(int Month, bool IsLeap) noexcept {
@@ -173,6 +225,12 @@ std::string_view CnMonthName(int Month, bool IsLeap) noexcept {
         "", "闰正", "闰二", "闰三", "闰四", "闰五", "闰六", "闰七", "闰八", "闰九", "闰十", "闰十一", "闰十二"};
     if (Month < 1 || Month > 12) return {};
     return IsLeap ? Leap[Month] : Ordinary[Month];
+}
+
+std::string CnMonthFullName(int Month, bool IsLeap) {
+    std::string name(CnMonthName(Month, IsLeap));
+    if (IsLeap && !name.empty()) name += "月";
+    return name;
 }
 
 void TChnCal::SetDate(double Date) {
@@ -188,6 +246,7 @@ void TChnCal::SetDate(double Date) {
     if (lYear != FCnYearNo || FCnYear.empty()) {
         FCnYear = std::to_string(lYear);
         FAnimal = AnimalName(YearAnimal(lYear));
+        FCnYearGanZhi = GanZhiName(YearGanZhi(lYear));
         FEraText = EraText(lYear);
     }
     FCnYearNo = lYear;

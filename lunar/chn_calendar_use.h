@@ -23,6 +23,7 @@ struct TChnCal {
     std::string FAnimal;      // zodiac animal of the lunar year
     std::string FConstellation; // Western zodiac sign, two characters
     std::string FEraText;     // dynasty, ruler and era before 1949, else empty
+    std::string FCnYearGanZhi; // sexagenary name of the lunar year, the one FAnimal belongs to
 
     // Fills the record for the calendar day of Date (time of day ignored). A fill
     // that cannot be done leaves every field but FDateTime as it was.
@@ -42,6 +43,23 @@ std::string EraText(int Year);
 
 // Lunar month name: 正月 .. 冬月, 腊月; a leap month 闰二 .. 闰十一, 闰十二.
 std::string_view CnMonthName(int Month, bool IsLeap) noexcept;
+
+// The month's name as a date is written: the same, but a leap month keeps its
+// 月 (闰二月初一, not 闰二初一). Empty outside 1..12.
+std::string CnMonthFullName(int Month, bool IsLeap);
+
+// ---- From a lunar date to the calendar's day --------------------------------------
+
+// The day the calendar shows with the lunar date LYear, LMonth (1..12, IsLeap for
+// the leap month after it), LDay (1..30), as a date-time at 00:00: the first day
+// of the Gregorian years LYear and LYear + 1 whose fill gives that lunar date.
+// False, Date untouched, when there is no such day: a leap month the year lacks,
+// day 30 of a 29-day month, a month or day out of range, a year outside 0..2100.
+bool LunarDateToDay(int LYear, int LMonth, int LDay, bool IsLeap, double& Date) noexcept;
+
+// Days of a lunar month, 29 or 30; 0 when the year has no such month. The last
+// month of 2100 counts only its days up to 2100-12-31.
+int LunarMonthLength(int LYear, int LMonth, bool IsLeap) noexcept;
 
 namespace uncached {
 // EraText reading the rows of the table afresh on every call.

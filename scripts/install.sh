@@ -15,7 +15,7 @@ if [ ! -x "$src/dorvel-calendar" ]; then
 fi
 dest=${DORVEL_INSTALL_DIR:-$HOME/.local/opt/dorvel-calendar}
 apps=${XDG_DATA_HOME:-$HOME/.local/share}/applications
-icons=${XDG_DATA_HOME:-$HOME/.local/share}/icons/hicolor/256x256/apps
+icons=${XDG_DATA_HOME:-$HOME/.local/share}/icons/hicolor
 
 stage=$(mktemp -d "${TMPDIR:-/tmp}/dorvel-install.XXXXXX")
 trap 'rm -rf "$stage"' EXIT
@@ -45,8 +45,12 @@ else
 fi
 chmod -R u+rwX "$dest"
 
-mkdir -p "$apps" "$icons"
-cp "$top/assets/icon.png" "$icons/dorvel-calendar.png"
+mkdir -p "$apps" "$icons/256x256/apps"
+cp "$top/assets/icon.png" "$icons/256x256/apps/dorvel-calendar.png"
+for size in 16 24 32 48 64 128; do
+  mkdir -p "$icons/${size}x${size}/apps"
+  cp "$top/assets/icon_$size.png" "$icons/${size}x${size}/apps/dorvel-calendar.png"
+done
 cat > "$apps/dorvel-calendar.desktop" <<DESKTOP
 [Desktop Entry]
 Type=Application
@@ -57,6 +61,7 @@ Comment[zh_CN]=带农历、节气和每日记事的桌面日历
 Exec="$dest/dorvel-calendar"
 Path=$dest
 Icon=dorvel-calendar
+StartupWMClass=dorvel-calendar
 Terminal=false
 Categories=Office;Calendar;Utility;
 DESKTOP

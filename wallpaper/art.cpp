@@ -1,13 +1,31 @@
 #include "art.h"
 
+#include <QGuiApplication>
 #include <QLinearGradient>
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
+
 namespace wallpaper::art {
+
+namespace {
+
+// A pixmap of w x h logical pixels at the highest device pixel ratio of the
+// screens, so that the pictures stay sharp on a high-density screen.
+QPixmap Canvas(int w, int h)
+{
+    const qreal dpr = std::max<qreal>(1, qApp ? qApp->devicePixelRatio() : 1);
+    QPixmap pm(int(std::ceil(w * dpr)), int(std::ceil(h * dpr)));
+    pm.setDevicePixelRatio(dpr);
+    return pm;
+}
+
+} // namespace
 
 QPixmap Question(int w, int h)
 {
-    QPixmap pm(w, h);
+    QPixmap pm = Canvas(w, h);
     pm.fill(Qt::white);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
@@ -28,7 +46,7 @@ QPixmap Question(int w, int h)
 
 QPixmap Logo()
 {
-    QPixmap pm(160, 40);
+    QPixmap pm = Canvas(160, 40);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
@@ -43,21 +61,21 @@ QPixmap Logo()
 
 QPixmap ListBackground(int w, int h)
 {
-    QPixmap pm(w, h);
+    QPixmap pm = Canvas(w, h);
     QPainter p(&pm);
     QLinearGradient g(0, 0, 0, h);
     g.setColorAt(0, QColor(0xe4, 0xf1, 0xf1));
     g.setColorAt(0.18, QColor(0xf7, 0xfb, 0xfb));
     g.setColorAt(1, QColor(0xff, 0xff, 0xff));
-    p.fillRect(pm.rect(), g);
+    p.fillRect(QRect(0, 0, w, h), g);
     p.setPen(QColor(0x40, 0x80, 0x80));
-    p.drawRect(0, 0, w - 1, h - 1);
+    p.drawRect(QRectF(0.5, 0.5, w - 1, h - 1)); // one logical pixel wide at any ratio
     return pm;
 }
 
 QPixmap CloseButton(CloseLook look)
 {
-    QPixmap pm(39, 20);
+    QPixmap pm = Canvas(39, 20);
     const QColor ground = look == CloseLook::Normal ? QColor(0xc8, 0xd8, 0xd8)
                           : look == CloseLook::Highlight ? QColor(0xe0, 0x50, 0x40)
                                                          : QColor(0xa0, 0x30, 0x28);

@@ -6,9 +6,7 @@
 
 #include "platform/program_dir.h"
 
-#include <QGuiApplication>
 #include <QPainter>
-#include <QPalette>
 
 #include <stdexcept>
 
@@ -39,18 +37,20 @@ QImage TDeskBGSetFrm::RenderContentImage(const QString& text, int width)
     QImage img(width, height, QImage::Format_RGB32);
     img.fill(Qt::white);
 
-    // The window colour is the ground colour of edit windows: white in the usual
-    // scheme, so the frame vanishes in the mix.
-    const QPalette palette = QGuiApplication::palette();
+    // Black letters on white with a white frame, whatever the desktop's colour
+    // scheme: white is what the mix leaves out. The letters have hard edges:
+    // smoothed edges would be light grey pixels that the mix keeps, a pale
+    // fringe around every letter on a dark background.
     QPainter p(&img);
-    p.setPen(QPen(palette.color(QPalette::Active, QPalette::Base), 1));
+    p.setPen(QPen(Qt::white, 1));
     p.setBrush(Qt::white);
     p.drawRect(0, 0, width - 1, height - 1);
 
     QFont font(QStringLiteral("宋体"));
     font.setPixelSize(15); // 11 points at 96 dots per inch
+    font.setStyleStrategy(QFont::NoAntialias);
     p.setFont(font);
-    p.setPen(palette.color(QPalette::Active, QPalette::Text));
+    p.setPen(Qt::black);
     p.setBackgroundMode(Qt::TransparentMode);
 
     QString shown = text;

@@ -4,6 +4,7 @@
 #include "global.h"
 
 #include "platform/gbk_text.h"
+#include "platform/light_palette.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -68,7 +69,7 @@ TInforFrm::TInforFrm(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHint 
     setObjectName(QStringLiteral("InforFrm"));
     setFixedSize(344, 156);
     setAutoFillBackground(true);
-    QPalette pal = palette();
+    QPalette pal = platform::LightPalette(); // a white box whatever the desktop's scheme
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
 

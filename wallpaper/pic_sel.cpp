@@ -6,6 +6,7 @@
 #include "info_frm.h"
 
 #include "platform/gbk_text.h"
+#include "platform/light_palette.h"
 #include "platform/program_dir.h"
 
 #include <QApplication>
@@ -81,6 +82,7 @@ TPicSelFrm::TPicSelFrm(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHin
     setObjectName(QStringLiteral("PicSelFrm"));
     setWindowTitle(QStringLiteral("背景图片选择"));
     setFixedSize(524, 286);
+    setPalette(platform::LightPalette()); // drawn on light artwork whatever the desktop's scheme
 
     imgBG = new QLabel(this);
     imgBG->setObjectName(QStringLiteral("imgBG"));

@@ -1,7 +1,9 @@
 // Cost of showing a month in the calendar at the main window's size (427 x 250),
 // offscreen: the month fill with its base-image rebuild and grid repaint, and a
-// full repaint of the control. Goal: well under 2 ms, so that holding an arrow
-// key or an up-down arrow never lags.
+// full repaint of the control, each at device pixel ratio 1 and 2 (the argument:
+// the offscreen platform gets one screen of each ratio). Goal: a month step
+// under 2 ms at both ratios, so that holding an arrow key or an up-down arrow
+// never lags on a high-density screen either.
 
 #include "calendar/chn_calendar_picker.h"
 #include "calendar/draw_grid.h"
@@ -11,6 +13,8 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QScreen>
+#include <QTemporaryFile>
 #include <QWindow>
 
 #include <benchmark/benchmark.h>
@@ -37,10 +41,22 @@ QImage Picture()
     return img;
 }
 
-// The calendar as the main window sets it up, shown offscreen.
-std::unique_ptr<calendar::TChnCalendar> MakeCalendar()
+QScreen* ScreenOfRatio(qreal ratio)
+{
+    for (QScreen* s : QGuiApplication::screens())
+        if (s->devicePixelRatio() == ratio)
+            return s;
+    return QGuiApplication::primaryScreen();
+}
+
+// The calendar as the main window sets it up, shown offscreen on the screen of
+// the benchmark's device pixel ratio.
+std::unique_ptr<calendar::TChnCalendar> MakeCalendar(const benchmark::State& state)
 {
     auto cal = std::make_unique<calendar::TChnCalendar>();
+    QScreen* screen = ScreenOfRatio(qreal(state.range(0)));
+    cal->setScreen(screen);
+    cal->move(screen->geometry().topLeft() + QPoint(10, 10));
     cal->resize(427, 250);
     cal->show();
     // Painting only happens once the window is exposed.
@@ -57,7 +73,7 @@ std::unique_ptr<calendar::TChnCalendar> MakeCalendar()
 // One month step: 31 record fills, base image with the picture blend, grid repaint.
 void BM_MonthFill(benchmark::State& state)
 {
-    auto cal = MakeCalendar();
+    auto cal = MakeCalendar(state);
     const double dates[2] = {Day(2024, 1, 15), Day(2024, 2, 10)};
     int i = 0;
     for (auto _ : state) {
@@ -65,12 +81,12 @@ void BM_MonthFill(benchmark::State& state)
         i ^= 1;
     }
 }
-BENCHMARK(BM_MonthFill)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MonthFill)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // The month fill followed by a full repaint of the control and all its parts.
 void BM_MonthFillAndFullRepaint(benchmark::State& state)
 {
-    auto cal = MakeCalendar();
+    auto cal = MakeCalendar(state);
     const double dates[2] = {Day(2024, 1, 15), Day(2024, 2, 10)};
     int i = 0;
     for (auto _ : state) {
@@ -79,43 +95,50 @@ void BM_MonthFillAndFullRepaint(benchmark::State& state)
         i ^= 1;
     }
 }
-BENCHMARK(BM_MonthFillAndFullRepaint)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MonthFillAndFullRepaint)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // A repaint alone, as when the selection moves within a month.
 void BM_FullRepaint(benchmark::State& state)
 {
-    auto cal = MakeCalendar();
+    auto cal = MakeCalendar(state);
     cal->SetDateTime(Day(2024, 2, 10));
     for (auto _ : state)
         cal->repaint();
 }
-BENCHMARK(BM_FullRepaint)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FullRepaint)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // The parts of a month step on their own.
 void BM_RebuildBackground(benchmark::State& state)
 {
-    auto cal = MakeCalendar();
+    auto cal = MakeCalendar(state);
     cal->SetDateTime(Day(2024, 2, 10));
     for (auto _ : state)
         cal->RebuildBackground();
 }
-BENCHMARK(BM_RebuildBackground)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RebuildBackground)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 void BM_GridRepaint(benchmark::State& state)
 {
-    auto cal = MakeCalendar();
+    auto cal = MakeCalendar(state);
     cal->SetDateTime(Day(2024, 2, 10));
     for (auto _ : state)
         cal->Grid()->Repaint();
 }
-BENCHMARK(BM_GridRepaint)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GridRepaint)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Two offscreen screens, of device pixel ratio 1 and 2.
+    QTemporaryFile screens;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && screens.open()) {
+        screens.write(R"({"screens": [
+            {"name": "ratio1", "x": 0, "y": 0, "width": 1280, "height": 800, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1},
+            {"name": "ratio2", "x": 1280, "y": 0, "width": 1280, "height": 800, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 2}]})");
+        screens.flush();
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + screens.fileName().toLocal8Bit());
+    }
     QApplication app(argc, argv);
     platform::InstallFontSubstitutions();
     benchmark::Initialize(&argc, argv);

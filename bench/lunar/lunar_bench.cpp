@@ -1,10 +1,14 @@
-// Cost of filling the lunar day record.
+// Cost of filling the lunar day record, of the 休/班 look-up and of the lunar
+// date look-up.
 
 #include <benchmark/benchmark.h>
+
+#include <string>
 
 #include "chn_calendar_use.h"
 #include "date_time.h"
 #include "lunar_core.h"
+#include "off_days.h"
 
 namespace {
 
@@ -73,6 +77,34 @@ void BM_UncachedSolarToLunar(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_UncachedSolarToLunar)->Unit(benchmark::kMicrosecond);
+
+// The 休/班 marks of a month, with a user's file of a year's schedule loaded, as
+// the calendar asks for them on every month step.
+void BM_OffDaysOfMonth(benchmark::State& state) {
+    lunar::TOffDays days;
+    std::string file;
+    for (int day = 1; day <= 28; ++day) file += "2027-02-" + std::to_string(day) + (day % 7 ? " 休\n" : " 班\n");
+    days.AddUserText(file);
+    int month = 0;
+    for (auto _ : state) {
+        const auto marks = days.OfMonth(2024 + month / 12 % 4, 1 + month % 12);
+        benchmark::DoNotOptimize(marks.data());
+        ++month;
+    }
+}
+BENCHMARK(BM_OffDaysOfMonth)->Unit(benchmark::kMicrosecond);
+
+// From a lunar date to its day: a date found early in the year, one found late,
+// and one that does not exist (the whole span is searched).
+void BM_LunarDateToDay(benchmark::State& state) {
+    const int month = static_cast<int>(state.range(0));
+    const int day = static_cast<int>(state.range(1));
+    for (auto _ : state) {
+        double found = 0;
+        benchmark::DoNotOptimize(lunar::LunarDateToDay(2024, month, day, false, found));
+    }
+}
+BENCHMARK(BM_LunarDateToDay)->Args({1, 15})->Args({12, 29})->Args({1, 30})->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "program_fixture.h"
 
 #include "app/picture_control.h"
+#include "calendar/cal_paint.h"
 #include "calendar/chn_calendar_picker.h"
 #include "calendar/draw_grid.h"
 #include "lunar/date_time.h"
@@ -12,8 +13,11 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QTemporaryDir>
+#include <QWindow>
 #include <QTest>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -71,6 +75,10 @@ private slots:
     void offScreenBoundsComeBackCentred();
     void failedLoadIsNeverSavedOverAnotherDay();
     void helpOpensLocalOrSitePage();
+    void darkDesktopSchemeKeepsTheWindowLight();
+    void qtTextsAreChinese();
+    void taskBarTitleIconAndDesktopName();
+    void autostartItem();
 
 private:
     std::unique_ptr<ProgramFixture> fx;
@@ -353,6 +361,96 @@ void MainWindowTest::helpOpensLocalOrSitePage()
     fx->write("Data/site.ini", "javascript:alert(1)\r\n");
     MainFrm->N_helpClick();
     QCOMPARE(openedUrls.last(), QUrl::fromLocalFile(fx->path("source/Navigate/help.htm")));
+}
+
+void MainWindowTest::darkDesktopSchemeKeepsTheWindowLight()
+{
+    // A dark colour scheme as Plasma or GNOME would hand it to Qt.
+    const QPalette previous = QApplication::palette();
+    QPalette dark = previous;
+    for (const auto role : {QPalette::Window, QPalette::Base, QPalette::Button})
+        dark.setColor(role, QColor(0x2A, 0x2A, 0x2A));
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        dark.setColor(role, QColor(0xEE, 0xEE, 0xEE));
+    QApplication::setPalette(dark);
+    const bool started = start();
+    if (started) {
+        MainFrm->rdtAbc->setPlainText(QStringLiteral("■■■■■■■■"));
+        const QImage editor = MainFrm->rdtAbc->grab().toImage();
+        // The note page stays light and the letters on it dark.
+        int dark = 0;
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 150; ++x)
+                dark += qGray(editor.pixel(x, y)) < 0x40;
+        QVERIFY2(dark > 100, QByteArray::number(dark).constData());
+        QCOMPARE(editorBackground(), 0xFAFCE1u);
+        for (QWidget* w : {static_cast<QWidget*>(MainFrm), static_cast<QWidget*>(MainFrm->lblSet)})
+            QCOMPARE(w->palette().color(QPalette::WindowText).name() + w->objectName(), QColor(Qt::black).name() + w->objectName());
+    }
+    QApplication::setPalette(previous);
+    QVERIFY(started);
+}
+
+void MainWindowTest::qtTextsAreChinese()
+{
+    QVERIFY(start());
+    // Whatever the desktop's locale (the suite runs under C.UTF-8).
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Dorvel桌面日历"), QStringLiteral("?"),
+                    QMessageBox::Ok | QMessageBox::Cancel);
+    QCOMPARE(box.button(QMessageBox::Ok)->text(), QStringLiteral("确定"));
+    QCOMPARE(box.button(QMessageBox::Cancel)->text(), QStringLiteral("取消"));
+    QCOMPARE(MainFrm->chnRili->Grid()->ColWidth(1) > 38, true);
+    QCOMPARE(calendar::WeekDayName(4, true), QStringLiteral("星期三"));
+}
+
+void MainWindowTest::taskBarTitleIconAndDesktopName()
+{
+    QVERIFY(start());
+    // The title Qt shows in the task bar: nothing appended to the application title.
+    QCOMPARE(MainFrm->windowHandle()->title(), QStringLiteral("Dorvel桌面日历"));
+    QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("dorvel-calendar"));
+    const QList<QSize> sizes = QApplication::windowIcon().availableSizes();
+    for (const int size : {16, 24, 32, 48, 64, 128, 256})
+        QVERIFY2(sizes.contains(QSize(size, size)), QByteArray::number(size).constData());
+}
+
+void MainWindowTest::autostartItem()
+{
+    QTemporaryDir config;
+    QVERIFY(config.isValid());
+    const QByteArray previous = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    const QString entry = config.path() + QStringLiteral("/autostart/dorvel-calendar.desktop");
+    const auto run = [&] {
+        QVERIFY(start());
+        QAction* item = MainFrm->N_AutoStart;
+        const QList<QAction*> items = MainFrm->popSysset->actions();
+        QCOMPARE(item->text(), QStringLiteral("开机自动启动"));
+        QVERIFY(item->isCheckable());
+        QCOMPARE(items.indexOf(item) + 1, items.indexOf(MainFrm->popSysset->findChild<QAction*>("N_ExitPrj")));
+
+        // Ticked: the entry starts this program; the menu shows it when it opens.
+        item->trigger();
+        QVERIFY(QFile::exists(entry));
+        QFile f(entry);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.readAll().contains("Exec=\"" + QCoreApplication::applicationFilePath().toUtf8() + "\""));
+        item->setChecked(false);
+        emit MainFrm->popSysset->aboutToShow();
+        QVERIFY(item->isChecked());
+        // Unticked: the entry is gone.
+        item->trigger();
+        QVERIFY(!QFile::exists(entry));
+        emit MainFrm->popSysset->aboutToShow();
+        QVERIFY(!item->isChecked());
+        // A failure is reported and the item keeps its state.
+        QVERIFY(QDir().mkpath(entry)); // a folder where the file should go
+        item->trigger();
+        QVERIFY(!item->isChecked());
+        QCOMPARE(RecordedMessages().size(), 1);
+    };
+    run();
+    qputenv("XDG_CONFIG_HOME", previous);
 }
 
 QTEST_MAIN(MainWindowTest)

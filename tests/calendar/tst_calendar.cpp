@@ -255,6 +255,33 @@ private slots:
         QCOMPARE(dest.pixel(2, 2) & 0xFFFFFF, 0xFC0002u);
     }
 
+    void blendOverWhiteMatchesTheBlend()
+    {
+        // A mostly white base with coloured strokes, a picture with key-coloured
+        // (top-left) pixels here and there: the shortcut gives the same pixels.
+        QImage dest(64, 32, QImage::Format_RGB32);
+        dest.fill(Qt::white);
+        QImage src(64, 32, QImage::Format_RGB32);
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 64; ++x) {
+                src.setPixel(x, y, qRgb(x * 4, y * 8, (x * y) % 256));
+                if ((x + y) % 5 == 0)
+                    dest.setPixel(x, y, qRgb(0xFF, 0xE8, 0xDD));
+                if ((x * 3 + y) % 7 == 0)
+                    src.setPixel(x, y, src.pixel(0, 0));
+            }
+        for (const unsigned weight : {50u, 99u, 150u}) {
+            QImage expected = dest;
+            calendar::BlendBitmap(expected, src, {0, 0}, std::nullopt, weight);
+            QImage overWhite(src.size(), QImage::Format_RGB32);
+            overWhite.fill(Qt::white);
+            calendar::BlendBitmap(overWhite, src, {0, 0}, std::nullopt, weight);
+            QImage fast = dest;
+            calendar::BlendBitmapOverWhite(fast, src, overWhite, std::nullopt, weight);
+            QCOMPARE(fast, expected);
+        }
+    }
+
     void fillGradient_data()
     {
         QTest::addColumn<int>("height");
@@ -298,11 +325,11 @@ private slots:
         QTest::addColumn<int>("width");
         QTest::addColumn<bool>("showWeekNum");
         QTest::addColumn<QString>("expected");
-        const QLocale l = QLocale::system();
+        // Chinese names whatever the desktop's locale (the suite runs under both).
         QTest::newRow("38 px: short Sunday") << 1 << 38 << false << QStringLiteral("日");
         QTest::newRow("38 px: short Saturday") << 7 << 38 << false << QStringLiteral("六");
-        QTest::newRow("39 px: long Sunday") << 1 << 39 << false << l.dayName(7, QLocale::LongFormat);
-        QTest::newRow("39 px: long Wednesday") << 4 << 39 << false << l.dayName(3, QLocale::LongFormat);
+        QTest::newRow("39 px: long Sunday") << 1 << 39 << false << QStringLiteral("星期日");
+        QTest::newRow("39 px: long Wednesday") << 4 << 39 << false << QStringLiteral("星期三");
         QTest::newRow("week column shown") << 0 << 18 << true << QStringLiteral("W");
         QTest::newRow("week column hidden") << 0 << 6 << false << QString();
         QTest::newRow("filler") << 8 << 12 << true << QString();
@@ -442,6 +469,56 @@ private slots:
         QCOMPARE(cal->DaySlot(42).DayText, QStringLiteral("龙年"));
         QCOMPARE(cal->CnDate(), QStringLiteral("正月初一"));
         QCOMPARE(cal->findChild<QLabel*>("FDateLineLabel")->text(), QStringLiteral("2024-02-10 农历正月初一"));
+    }
+
+    // Cells 41 and 42 name one lunar year together, also between 立春 and 春节.
+    void yearPhrase_data()
+    {
+        QTest::addColumn<double>("date");
+        QTest::addColumn<QString>("phrase");
+        QTest::newRow("2023-01-21 除夕") << Day(2023, 1, 21) << QStringLiteral("壬寅虎年");
+        QTest::newRow("2023-01-22 春节, before 立春") << Day(2023, 1, 22) << QStringLiteral("癸卯兔年");
+        QTest::newRow("2024-02-03") << Day(2024, 2, 3) << QStringLiteral("癸卯兔年");
+        QTest::newRow("2024-02-04 立春, before 春节") << Day(2024, 2, 4) << QStringLiteral("癸卯兔年");
+        QTest::newRow("2024-02-09 除夕") << Day(2024, 2, 9) << QStringLiteral("癸卯兔年");
+        QTest::newRow("2024-02-10 春节") << Day(2024, 2, 10) << QStringLiteral("甲辰龙年");
+    }
+    void yearPhrase()
+    {
+        QFETCH(double, date);
+        QFETCH(QString, phrase);
+        Make();
+        cal->SetDateTime(date);
+        QCOMPARE(cal->DaySlot(41).DayText + cal->DaySlot(42).DayText, phrase);
+    }
+
+    // The date line writes a leap month as a month (闰二月); the cell keeps 闰二.
+    void dateLineOfALeapMonth_data()
+    {
+        QTest::addColumn<double>("date");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("cellText");
+        QTest::newRow("2023-03-20 二月 day 29") << Day(2023, 3, 20) << QStringLiteral("2023-03-20 农历二月廿九")
+                                               << QStringLiteral("廿九");
+        QTest::newRow("2023-03-22 闰二 day 1") << Day(2023, 3, 22) << QStringLiteral("2023-03-22 农历闰二月初一")
+                                              << QStringLiteral("闰二");
+        QTest::newRow("2023-04-19 闰二 day 29") << Day(2023, 4, 19) << QStringLiteral("2023-04-19 农历闰二月廿九")
+                                               << QStringLiteral("廿九");
+        QTest::newRow("2033-12-22 闰十一 day 1") << Day(2033, 12, 22)
+                                               << QStringLiteral("2033-12-22 农历闰十一月初一") << QStringLiteral("闰十一");
+    }
+    void dateLineOfALeapMonth()
+    {
+        QFETCH(double, date);
+        QFETCH(QString, line);
+        QFETCH(QString, cellText);
+        Make();
+        cal->SetDateTime(date);
+        QCOMPARE(cal->findChild<QLabel*>("FDateLineLabel")->text(), line);
+        QCOMPARE(cal->CnDate(), line.section(QStringLiteral("农历"), 1));
+        int y = 0, m = 0, d = 0;
+        lunar::DecodeDate(date, y, m, d);
+        QCOMPARE(cal->DaySlot(SlotOfDay(y, m, d)).CnText, cellText);
     }
 
     void festivalOutranksSolarTerm()
@@ -748,9 +825,11 @@ private slots:
         QCOMPARE(menu->defaultAction(), items[0]);
         QVERIFY(items[1]->isSeparator());
         QCOMPARE(items[1]->objectName(), QStringLiteral("MenuMonth_ToDay_"));
+        // Chinese month names whatever the desktop's locale.
+        const QStringList names = QStringLiteral("一月 二月 三月 四月 五月 六月 七月 八月 九月 十月 十一月 十二月").split(u' ');
         for (int m = 1; m <= 12; ++m) {
             QCOMPARE(items[m + 1]->objectName(), QStringLiteral("MenuMonth_%1").arg(m - 1));
-            QCOMPARE(items[m + 1]->text(), QLocale::system().monthName(m, QLocale::LongFormat));
+            QCOMPARE(items[m + 1]->text(), names[m - 1]);
             QCOMPARE(items[m + 1]->data().toInt(), m);
         }
     }

@@ -102,9 +102,13 @@ TEST_P(EraTextTest, GivesDynastyRulerAndEra) {
 INSTANTIATE_TEST_SUITE_P(Cases, EraTextTest, testing::Values(
     EraCase{"y1900", 1900, "[清]德宗 爱新觉罗载湉 光绪26年"},
     EraCase{"y1875_first_year", 1875, "[清]德宗 爱新觉罗载湉 光绪元年"},
+    // Around the end of the empire and of the republic's era.
+    EraCase{"y1908_last_guangxu", 1908, "[清]德宗 爱新觉罗载湉 光绪34年"},
+    EraCase{"y1909_xuantong", 1909, "[清] 爱新觉罗溥仪 宣统元年"},
     EraCase{"y1910_empty_title", 1910, "[清] 爱新觉罗溥仪 宣统2年"},
-    EraCase{"y1911_empty_name", 1911, "[近、现代]中华民国  民国元年"},
-    EraCase{"y1948", 1948, "[近、现代]中华民国  民国38年"},
+    EraCase{"y1911_last_xuantong", 1911, "[清] 爱新觉罗溥仪 宣统3年"},
+    EraCase{"y1912_empty_name", 1912, "[近、现代]中华民国  民国元年"},
+    EraCase{"y1948", 1948, "[近、现代]中华民国  民国37年"},
     EraCase{"y1949", 1949, ""},
     EraCase{"y2024", 2024, ""},
     EraCase{"y1", 1, "[西汉]平帝 刘衍 元始元年"},
@@ -177,15 +181,123 @@ INSTANTIATE_TEST_SUITE_P(Cases, RecordTextTest, testing::Values(
     RecordCase{"d1900_01_15_lunar_1899", 1900, 1, 15, "腊月", "十五", "", "", "", "1899", "己亥", "猪", "摩羯",
                "[清]德宗 爱新觉罗载湉 光绪25年"},
     RecordCase{"d1916_02_03_chunjie", 1916, 2, 3, "正月", "初一", "", "", "春节", "1916", "乙卯", "龙", "宝瓶",
-               "[近、现代]中华民国  民国6年"},
+               "[近、现代]中华民国  民国5年"},
     RecordCase{"d1914_11_17_month10", 1914, 11, 17, "十月", "初一", "", "", "", "1914", "甲寅", "虎", "天蝎",
-               "[近、现代]中华民国  民国4年"},
+               "[近、现代]中华民国  民国3年"},
     RecordCase{"d1920_11_10_month10", 1920, 11, 10, "十月", "初一", "", "", "", "1920", "庚申", "猴", "天蝎",
-               "[近、现代]中华民国  民国10年"},
+               "[近、现代]中华民国  民国9年"},
     RecordCase{"d2025_04_28_month4", 2025, 4, 28, "四月", "初一", "", "", "", "2025", "乙巳", "蛇", "金牛", ""},
     RecordCase{"d1582_10_10_gap", 1582, 10, 10, "二月", "", "", "", "", "1582", "壬午", "马", "天秤",
                "[明]神宗 朱翊钧 万历10年"}),
     [](const testing::TestParamInfo<RecordCase>& info) { return std::string(info.param.Name); });
+
+// The lunar year's sexagenary name goes with its animal; the solar-term year's
+// name turns at 立春 instead, which may fall on either side of 春节.
+TEST(TChnCal, LunarYearNameGoesWithTheAnimal) {
+    struct Case {
+        int Year, Month, Day;
+        const char *CnYearGanZhi, *Animal, *YearGanZhi;
+    };
+    for (const Case& c : {Case{2023, 1, 21, "壬寅", "虎", "壬寅"}, Case{2023, 1, 22, "癸卯", "兔", "壬寅"},
+                          Case{2023, 2, 4, "癸卯", "兔", "癸卯"}, Case{2024, 2, 3, "癸卯", "兔", "癸卯"},
+                          Case{2024, 2, 4, "癸卯", "兔", "甲辰"}, Case{2024, 2, 9, "癸卯", "兔", "甲辰"},
+                          Case{2024, 2, 10, "甲辰", "龙", "甲辰"}}) {
+        SCOPED_TRACE(testing::Message() << c.Year << "-" << c.Month << "-" << c.Day);
+        TChnCal fresh = FilledAt(c.Year, c.Month, c.Day);
+        EXPECT_EQ(fresh.FCnYearGanZhi, c.CnYearGanZhi);
+        EXPECT_EQ(fresh.FAnimal, c.Animal);
+        EXPECT_EQ(fresh.FYearGanZhi, c.YearGanZhi);
+    }
+    // Kept with the animal when the record walks across a new year.
+    TChnCal cal;
+    for (double dt = Day(2024, 2, 1); dt <= Day(2024, 2, 15); dt += 1) {
+        cal.SetDate(dt);
+        ASSERT_EQ(cal.FCnYearGanZhi, GanZhiName(YearGanZhi(cal.FCnYearNo))) << dt;
+    }
+}
+
+TEST(CnMonthNames, LeapMonthsKeepTheirMonthWhenWrittenAsADate) {
+    EXPECT_EQ(CnMonthName(2, true), "闰二");
+    EXPECT_EQ(CnMonthFullName(2, true), "闰二月");
+    EXPECT_EQ(CnMonthFullName(11, true), "闰十一月");
+    EXPECT_EQ(CnMonthFullName(11, false), "冬月");
+    EXPECT_EQ(CnMonthFullName(1, false), "正月");
+    EXPECT_EQ(CnMonthFullName(0, true), "");
+    EXPECT_EQ(CnMonthFullName(13, false), "");
+}
+
+// ---- From a lunar date to the calendar's day --------------------------------------
+
+struct LookUpCase {
+    const char* Name;
+    int LYear, LMonth, LDay;
+    bool IsLeap;
+    int Year, Month, Day; // 0 when the lunar date does not exist
+};
+
+class LunarDateToDayTest : public testing::TestWithParam<LookUpCase> {};
+
+TEST_P(LunarDateToDayTest, FindsTheDayOrRefuses) {
+    const LookUpCase& c = GetParam();
+    double date = -1;
+    const bool found = LunarDateToDay(c.LYear, c.LMonth, c.LDay, c.IsLeap, date);
+    if (c.Year == 0) {
+        EXPECT_FALSE(found);
+        EXPECT_EQ(date, -1) << "left untouched";
+        return;
+    }
+    ASSERT_TRUE(found);
+    EXPECT_EQ(date, Day(c.Year, c.Month, c.Day));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LunarDateToDayTest, testing::Values(
+    LookUpCase{"lantern_2024", 2024, 1, 15, false, 2024, 2, 24},
+    LookUpCase{"leap_second_2023", 2023, 2, 1, true, 2023, 3, 22},
+    LookUpCase{"second_2023_day_30", 2023, 2, 30, false, 2023, 3, 21},
+    LookUpCase{"leap_eleventh_2033", 2033, 11, 1, true, 2033, 12, 22},
+    LookUpCase{"twelfth_2033_in_2034", 2033, 12, 1, false, 2034, 1, 20},
+    LookUpCase{"new_year_2024", 2024, 1, 1, false, 2024, 2, 10},
+    LookUpCase{"eve_2023_in_2024", 2023, 12, 30, false, 2024, 2, 9},
+    LookUpCase{"new_year_1900", 1900, 1, 1, false, 1900, 1, 31},
+    LookUpCase{"new_year_2100", 2100, 1, 1, false, 2100, 2, 9},
+    LookUpCase{"corrected_2018_tenth", 2018, 10, 1, false, 2018, 11, 8},
+    LookUpCase{"new_year_12_in_december", 12, 1, 1, false, 12, 12, 31},
+    LookUpCase{"no_leap_month_in_2024", 2024, 2, 1, true, 0, 0, 0},
+    LookUpCase{"leap_of_another_month", 2023, 3, 1, true, 0, 0, 0},
+    LookUpCase{"day_30_of_a_29_day_month", 2024, 1, 30, false, 0, 0, 0},
+    LookUpCase{"day_30_of_29_day_leap", 2023, 2, 30, true, 0, 0, 0},
+    LookUpCase{"month_13", 2024, 13, 1, false, 0, 0, 0},
+    LookUpCase{"month_0", 2024, 0, 1, false, 0, 0, 0},
+    LookUpCase{"day_0", 2024, 1, 0, false, 0, 0, 0},
+    LookUpCase{"day_31", 2024, 1, 31, false, 0, 0, 0},
+    LookUpCase{"year_2101", 2101, 1, 1, false, 0, 0, 0},
+    LookUpCase{"last_day_of_2100", 2100, 12, 1, false, 2100, 12, 31},
+    LookUpCase{"beyond_2100", 2100, 12, 2, false, 0, 0, 0}),
+    [](const testing::TestParamInfo<LookUpCase>& info) { return std::string(info.param.Name); });
+
+// Every lunar month of 1900..2100, first and last day, leads back to its day,
+// and its length is the number of its days.
+TEST(LunarDateToDay, EveryMonthOf1900To2100) {
+    bool leap = false;
+    int lDay = 0, lMonth = 0, lYear = 0, months = 0;
+    for (double day = Day(1900, 1, 31); day <= Day(2100, 12, 31); day += 1) {
+        ASSERT_TRUE(DateToLunar(day, leap, lDay, lMonth, lYear));
+        bool nextLeap = false;
+        int nextDay = 0, nextMonth = 0, nextYear = 0;
+        const bool last = !DateToLunar(day + 1, nextLeap, nextDay, nextMonth, nextYear) || nextDay == 1;
+        if (lDay != 1 && !last) continue;
+        double found = 0;
+        ASSERT_TRUE(LunarDateToDay(lYear, lMonth, lDay, leap, found)) << day;
+        ASSERT_EQ(found, day) << lYear << "/" << (leap ? "闰" : "") << lMonth << "/" << lDay;
+        if (last && day < Day(2100, 12, 31)) {
+            ASSERT_EQ(LunarMonthLength(lYear, lMonth, leap), lDay) << day;
+            ++months;
+        }
+    }
+    EXPECT_EQ(LunarMonthLength(2023, 2, true), 29);
+    EXPECT_EQ(LunarMonthLength(2024, 2, true), 0);
+    EXPECT_GT(months, 2480);
+}
 
 TEST(TChnCal, SexagenaryNamesOfTheNewYear) {
     const TChnCal cal = FilledAt(2024, 2, 10);
@@ -208,10 +320,12 @@ TEST(TChnCal, TextsDoNotDependOnEarlierFills) {
 
     cal.SetDate(Day(1910, 6, 1));
     cal.SetDate(Day(1911, 12, 31));
-    EXPECT_EQ(cal.FEraText, "[近、现代]中华民国  民国元年");
+    EXPECT_EQ(cal.FEraText, "[清] 爱新觉罗溥仪 宣统3年");
     cal.SetDate(Day(1912, 1, 15)); // still lunar 1911
-    EXPECT_EQ(cal.FEraText, "[近、现代]中华民国  民国元年");
+    EXPECT_EQ(cal.FEraText, "[清] 爱新觉罗溥仪 宣统3年");
     EXPECT_EQ(cal.FCnYear, "1911");
+    cal.SetDate(Day(1912, 2, 18)); // 正月初一 of lunar 1912
+    EXPECT_EQ(cal.FEraText, "[近、现代]中华民国  民国元年");
 
     cal.SetDate(Day(2023, 3, 21));
     EXPECT_EQ(cal.FCnMonth, "二月");

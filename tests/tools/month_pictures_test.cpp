@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -48,6 +49,24 @@ TEST(MonthPicture, IsTheMonthGridOnWhiteWithoutSelection)
 
     // Another month draws another grid.
     EXPECT_NE(DrawMonthPicture(2024, 3), feb);
+}
+
+// Keyed on pure white in the wallpaper mix, a picture must hold no smoothed
+// letter edges: those would mix in as a pale fringe on a dark background. Every
+// pixel is the white ground or one of the colours the calendar paints.
+TEST(MonthPicture, HasHardEdgedLettersOnly)
+{
+    const QSet<QRgb> painted{0xFFFFFF, 0x4F4F4F, 0xFF0000, 0x008000, 0xFF8000, 0x5353FF, 0xFFE8DD,
+                             0xEBEBEB, 0x000000, 0xC5C5C5};
+    for (const auto& [year, month] : {std::pair{2024, 2}, std::pair{2025, 10}}) {
+        const QImage picture = DrawMonthPicture(year, month);
+        QSet<QRgb> other;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (const QRgb c = picture.pixel(x, y) & 0xFFFFFF; !painted.contains(c))
+                    other.insert(c);
+        EXPECT_TRUE(other.isEmpty()) << year << "-" << month << ": " << other.size() << " blended colours";
+    }
 }
 
 TEST(MonthPicture, FileNamesAreSixDigits)

@@ -3,8 +3,10 @@
 #include "fixture.h"
 
 #include <QCheckBox>
-#include <QLabel>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPalette>
 #include <QPushButton>
 
 namespace {
@@ -262,4 +264,43 @@ TEST_F(ComposeTest, ContentImageIsClippedToItsTextRectangle)
     EXPECT_GE(inked.top(), 10);
     EXPECT_LE(inked.bottom(), 389);
     EXPECT_GT(inked.bottom(), 370) << "the text runs to the bottom and is cut there";
+}
+
+// On a dark background the note's letters must not bring pale fringes along:
+// the note image is black on white (whatever the desktop's colour scheme) with
+// hard edges, so every pixel the mix changes is the background mixed with black.
+TEST_F(ComposeTest, NoteOnADarkBackgroundHasNoLightFringe)
+{
+    const QPalette previous = QGuiApplication::palette();
+    QPalette dark = previous;
+    dark.setColor(QPalette::Window, QColor(0x20, 0x20, 0x20));
+    dark.setColor(QPalette::Base, QColor(0x20, 0x20, 0x20));
+    dark.setColor(QPalette::Text, QColor(0xF0, 0xF0, 0xF0));
+    dark.setColor(QPalette::WindowText, QColor(0xF0, 0xF0, 0xF0));
+    QGuiApplication::setPalette(dark);
+    QImage note = TDeskBGSetFrm::RenderContentImage(QStringLiteral("明天上午十点开会\r\n带上 report 和 U 盘"), 308);
+    QGuiApplication::setPalette(previous);
+
+    int black = 0;
+    for (int y = 0; y < note.height(); ++y)
+        for (int x = 0; x < note.width(); ++x) {
+            const QRgb c = note.pixel(x, y) & 0xFFFFFF;
+            ASSERT_TRUE(c == 0xFFFFFF || c == 0) << "pixel " << x << "," << y << " is " << std::hex << c;
+            black += c == 0;
+        }
+    EXPECT_GT(black, 200) << "the note is drawn";
+
+    const QRgb ground = qRgb(0x1E, 0x2A, 0x3A);
+    QImage background = Solid(800, 600, ground);
+    const QImage& mixed = wallpaper::MixPicture(note, background, 30, 50);
+    // d + trunc((0 - d) * 50 / 100) for each byte of the ground.
+    const QRgb letter = qRgb(0x1E - 0x1E / 2, 0x2A - 0x2A / 2, 0x3A - 0x3A / 2);
+    int letters = 0;
+    for (int y = 0; y < mixed.height(); ++y)
+        for (int x = 0; x < mixed.width(); ++x) {
+            const QRgb c = mixed.pixel(x, y);
+            ASSERT_TRUE(c == ground || c == letter) << "pixel " << x << "," << y << " is " << std::hex << c;
+            letters += c == letter;
+        }
+    EXPECT_EQ(letters, black);
 }

@@ -1,4 +1,6 @@
-// Draws the artwork of the main window into PNG files. Run it after changing a
+// Draws the artwork of the main window into PNG files, each at its size and at
+// twice its size ("name@2x.png", for screens of device pixel ratio 2 and more),
+// and the program's icon at the usual icon sizes. Run it after changing a
 // picture here; the files it writes are committed under assets/.
 //
 // usage: dorvel-make-artwork ASSETS_DIR      (cmake --build build --target artwork)
@@ -34,21 +36,34 @@ QFont font(const char* family, int pixelSize, QFont::Weight weight = QFont::Norm
     return f;
 }
 
-bool draw(const QDir& dir, const char* name, int w, int h, const std::function<void(QPainter&)>& paint)
+bool save(const QImage& img, const QString& path)
 {
-    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+    if (img.save(path, "PNG"))
+        return true;
+    std::fprintf(stderr, "dorvel-make-artwork: cannot write %s\n", qPrintable(path));
+    return false;
+}
+
+QImage render(int w, int h, int scale, const std::function<void(QPainter&)>& paint)
+{
+    QImage img(w * scale, h * scale, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
+    p.scale(scale, scale);
     paint(p);
     p.end();
-    const QString path = dir.filePath(QString::fromLatin1(name));
-    if (!img.save(path, "PNG")) {
-        std::fprintf(stderr, "dorvel-make-artwork: cannot write %s\n", qPrintable(path));
-        return false;
-    }
-    return true;
+    return img;
+}
+
+// name.png at w x h and name@2x.png at twice the size, from one drawing.
+bool draw(const QDir& dir, const char* name, int w, int h, const std::function<void(QPainter&)>& paint)
+{
+    const QString base = QString::fromLatin1(name).chopped(4); // without ".png"
+    const bool one = save(render(w, h, 1, paint), dir.filePath(base + QStringLiteral(".png")));
+    const bool two = save(render(w, h, 2, paint), dir.filePath(base + QStringLiteral("@2x.png")));
+    return one && two;
 }
 
 // The window background: a light band behind the header that fades out, and a
@@ -224,7 +239,16 @@ int main(int argc, char** argv)
     ok = draw(dir, "add_to_desk.png", 200, 93, addToDesk) && ok;
     ok = draw(dir, "date.png", 44, 15, dateIcon) && ok;
     ok = draw(dir, "red_color.png", 20, 11, colorIcon) && ok;
-    // The desktop menu's icon.
-    ok = draw(dir, "icon.png", 256, 256, [](QPainter& p) { calendarIcon(p, QRectF(20, 24, 216, 208), QStringLiteral("15")); }) && ok;
+    // The program's icon: icon.png (256 pixels) for the desktop menu, and the
+    // smaller sizes the window icon offers as well.
+    const auto icon = [](int size) {
+        return render(size, size, 1, [size](QPainter& p) {
+            p.scale(size / 256.0, size / 256.0);
+            calendarIcon(p, QRectF(20, 24, 216, 208), QStringLiteral("15"));
+        });
+    };
+    ok = save(icon(256), dir.filePath(QStringLiteral("icon.png"))) && ok;
+    for (const int size : {16, 24, 32, 48, 64, 128})
+        ok = save(icon(size), dir.filePath(QStringLiteral("icon_%1.png").arg(size))) && ok;
     return ok ? 0 : 1;
 }

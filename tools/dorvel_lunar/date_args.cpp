@@ -16,9 +16,9 @@ bool ReadNumber(std::string_view text, std::size_t& pos, int maxDigits, int& val
     return pos > start;
 }
 
-} // namespace
-
-std::optional<Date> ParseDate(std::string_view text, bool withDay, std::string& error) {
+// "YYYY-MM" or "YYYY-MM-DD" in numbers, with the year in range. Kind names the
+// date in an error text (日期, 农历日期).
+std::optional<Date> ParseNumbers(std::string_view text, bool withDay, const char* kind, std::string& error) {
     const char* form = withDay ? "YYYY-MM-DD" : "YYYY-MM";
     Date date;
     std::size_t pos = 0;
@@ -26,13 +26,22 @@ std::optional<Date> ParseDate(std::string_view text, bool withDay, std::string& 
               ReadNumber(text, pos, 2, date.Month);
     if (ok && withDay) ok = pos < text.size() && text[pos++] == '-' && ReadNumber(text, pos, 2, date.Day);
     if (!ok || pos != text.size()) {
-        error = "“" + std::string(text) + "”不是 " + form + " 形式的日期";
+        error = "“" + std::string(text) + "”不是 " + form + " 形式的" + kind;
         return std::nullopt;
     }
     if (date.Year < FirstYear || date.Year > LastYear) {
         error = "年份 " + std::to_string(date.Year) + " 超出范围，只支持 1 至 2100 年";
         return std::nullopt;
     }
+    return date;
+}
+
+} // namespace
+
+std::optional<Date> ParseDate(std::string_view text, bool withDay, std::string& error) {
+    const auto parsed = ParseNumbers(text, withDay, "日期", error);
+    if (!parsed) return std::nullopt;
+    const Date date = *parsed;
     if (date.Month < 1 || date.Month > 12) {
         error = "“" + std::string(text) + "”的月份不存在";
         return std::nullopt;
@@ -40,6 +49,20 @@ std::optional<Date> ParseDate(std::string_view text, bool withDay, std::string& 
     double unused = 0;
     if (withDay && !lunar::EncodeDate(date.Year, date.Month, date.Day, unused)) {
         error = "“" + std::string(text) + "”这一天不存在";
+        return std::nullopt;
+    }
+    return date;
+}
+
+std::optional<Date> ParseLunarDate(std::string_view text, std::string& error) {
+    const auto date = ParseNumbers(text, true, "农历日期", error);
+    if (!date) return std::nullopt;
+    if (date->Month < 1 || date->Month > 12) {
+        error = "“" + std::string(text) + "”的月份不存在：农历月份为 1 至 12，闰月另加 --leap";
+        return std::nullopt;
+    }
+    if (date->Day < 1 || date->Day > 30) {
+        error = "“" + std::string(text) + "”的日不存在：农历每月最多 30 天";
         return std::nullopt;
     }
     return date;

@@ -18,4 +18,8 @@ struct Date {
 // Gives an error text when the input is no such date or lies outside the years.
 std::optional<Date> ParseDate(std::string_view text, bool withDay, std::string& error);
 
+// A lunar date "YYYY-MM-DD": lunar year 1..2100, month 1..12, day 1..30. Whether
+// the year has that month and the month that day is for the engine to say.
+std::optional<Date> ParseLunarDate(std::string_view text, std::string& error);
+
 } // namespace lunar_cli

@@ -4,11 +4,17 @@
 //   dorvel-lunar 2024-02-10        the card of a day
 //   dorvel-lunar --month 2024-02   a month as a grid, weeks starting on Sunday
 //   dorvel-lunar --tsv FROM TO     one tab-separated line per day, with a header
+//   dorvel-lunar --ics FROM TO     an iCalendar file of solar terms, festivals and 休/班 days
+//   dorvel-lunar --lunar 2024-01-15 [--leap]
+//                                  the card of the day of a lunar date (--leap: in the leap month)
 //
 // Dates are YYYY-MM-DD of the Gregorian calendar (proleptic before 1582), years
-// 1..2100. Bad input gets one line on standard error and exit status 2.
+// 1..2100. Bad input gets one line on standard error and exit status 2. Days off
+// and weekend days worked (休/班) come from the built-in table and the calendar's
+// file data\holidays.ini beside the executable.
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <optional>
@@ -19,7 +25,9 @@
 #include "chn_calendar_use.h"
 #include "date_args.h"
 #include "date_time.h"
+#include "ics_feed.h"
 #include "lunar_core.h"
+#include "off_days_file.h"
 
 namespace {
 
@@ -83,6 +91,18 @@ std::string TrimmedRight(std::string text) {
     return text;
 }
 
+// The 休/班 days, read once from the user's file on first use; its warnings go to
+// standard error.
+const lunar::TOffDays& OffDays() {
+    static const lunar::TOffDays days = [] {
+        std::vector<std::string> warnings;
+        lunar::TOffDays loaded = lunar_cli::LoadOffDays(lunar_cli::ExecutableDir(), warnings);
+        for (const std::string& warning : warnings) std::fprintf(stderr, "dorvel-lunar: %s\n", warning.c_str());
+        return loaded;
+    }();
+    return days;
+}
+
 // ---- The card of one day ---------------------------------------------------------
 
 int PrintCard(const Date& date) {
@@ -99,7 +119,8 @@ int PrintCard(const Date& date) {
     if (lunar.Day < 1)
         out += "农历：无（1582年10月5日至14日在改历时删去，这一天并不存在）\n";
     else
-        out += "农历：" + cal.FCnYear + "年" + cal.FCnMonth + (lunar.Month < 0 ? "月" : "") + cal.FCnDay + "\n";
+        out += "农历：" + cal.FCnYear + "年" + lunar::CnMonthFullName(std::abs(lunar.Month), lunar.Month < 0) +
+               cal.FCnDay + "\n";
     out += "干支：" + cal.FYearGanZhi + "年 " + cal.FMonthGanZhi + "月 " + cal.FDayGanZhi + "日\n";
     out += "生肖：" + cal.FAnimal + "\n";
     out += "星座：" + cal.FConstellation + "座\n";
@@ -107,6 +128,11 @@ int PrintCard(const Date& date) {
     std::string festivals = cal.FHoliday;
     if (!cal.FCnHolDay.empty()) festivals += (festivals.empty() ? "" : "、") + cal.FCnHolDay;
     if (!festivals.empty()) out += "节日：" + festivals + "\n";
+    switch (OffDays().Of(date.Year, date.Month, date.Day)) {
+    case lunar::OffDay::Rest: out += "假日：休\n"; break;
+    case lunar::OffDay::Work: out += "假日：调休上班\n"; break;
+    case lunar::OffDay::None: break;
+    }
     if (!cal.FEraText.empty()) out += "纪年：" + cal.FEraText + "\n";
     std::fputs(out.c_str(), stdout);
     return 0;
@@ -174,9 +200,10 @@ int PrintTsv(const Date& from, const Date& to) {
     std::vector<char> buffer(1 << 20);
     std::setvbuf(stdout, buffer.data(), _IOFBF, buffer.size());
     std::fputs("date\tlyear\tlmonth\tlday\tcnmonth\tcnday\tterm\tholiday\tcnholiday\tyeargz\tmonthgz\t"
-               "daygz\tanimal\tconstellation\tera\n",
+               "daygz\tanimal\tconstellation\tera\toffday\n",
                stdout);
     const double last = DateTimeOf(to);
+    const lunar::TOffDays& offDays = OffDays();
     std::string line;
     line.reserve(256);
     char date[16];
@@ -202,7 +229,8 @@ int PrintTsv(const Date& from, const Date& to) {
         AppendField(line, cal.FDayGanZhi);
         AppendField(line, cal.FAnimal);
         AppendField(line, cal.FConstellation);
-        line += cal.FEraText;
+        AppendField(line, cal.FEraText);
+        line += lunar::OffDayMark(offDays.Of(d.Year, d.Month, d.Day));
         line += '\n';
         std::fwrite(line.data(), 1, line.size(), stdout);
     }
@@ -210,10 +238,78 @@ int PrintTsv(const Date& from, const Date& to) {
     return 0;
 }
 
+// ---- The calendar feed -------------------------------------------------------------
+
+// The time the feed is stamped with: now, or SOURCE_DATE_EPOCH (seconds since
+// 1970) for a file that comes out the same in every run.
+std::time_t FeedStamp() {
+    const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
+    if (epoch && *epoch) {
+        char* end = nullptr;
+        const long long seconds = std::strtoll(epoch, &end, 10);
+        if (*end == '\0' && seconds >= 0) return static_cast<std::time_t>(seconds);
+    }
+    return std::time(nullptr);
+}
+
+int PrintIcs(const Date& from, const Date& to) {
+    if (!lunar_cli::WriteIcsFeed(stdout, DateTimeOf(from), DateTimeOf(to), OffDays(), FeedStamp()) ||
+        std::fflush(stdout) != 0)
+        return Fail("写出结果失败");
+    return 0;
+}
+
+// ---- A lunar date looked up -------------------------------------------------------
+
+// Why a lunar date that passed the parser has no day.
+std::string MissingLunarDate(const Date& lunarDate, bool leap) {
+    const std::string year = "农历" + std::to_string(lunarDate.Year) + "年";
+    const std::string month = lunar::CnMonthFullName(lunarDate.Month, leap);
+    const int leapMonth = lunar::LeapMonth(lunarDate.Year);
+    if (leap && leapMonth == 0) return year + "没有闰月，也就没有" + month;
+    if (leap && leapMonth != lunarDate.Month)
+        return year + "的闰月是" + lunar::CnMonthFullName(leapMonth, true) + "，没有" + month;
+    const int length = lunar::LunarMonthLength(lunarDate.Year, lunarDate.Month, leap);
+    const std::string day(lunar::CnDayName(lunarDate.Day));
+    double lastShown = 0, end = 0;
+    lunar::EncodeDate(LastYear, 12, 31, end);
+    const bool runsPastTheEnd =
+        length > 0 && lunar::LunarDateToDay(lunarDate.Year, lunarDate.Month, length, leap, lastShown) &&
+        lastShown == end;
+    if (length > 0 && !runsPastTheEnd)
+        return year + month + "只有 " + std::to_string(length) + " 天，没有" + day;
+    return year + month + day + "已在 2100 年之后，超出范围";
+}
+
+int PrintLunarLookUp(const std::vector<std::string_view>& args) {
+    bool leap = false;
+    std::optional<std::string_view> text;
+    for (std::string_view arg : args) {
+        if (arg == "--leap" && !leap)
+            leap = true;
+        else if (!text && !arg.starts_with("--"))
+            text = arg;
+        else
+            return Fail("--lunar 需要一个 YYYY-MM-DD 形式的农历日期，闰月另加 --leap");
+    }
+    if (!text) return Fail("--lunar 需要一个 YYYY-MM-DD 形式的农历日期，闰月另加 --leap");
+    std::string error;
+    const auto lunarDate = lunar_cli::ParseLunarDate(*text, error);
+    if (!lunarDate) return Fail(error);
+    double day = 0;
+    if (!lunar::LunarDateToDay(lunarDate->Year, lunarDate->Month, lunarDate->Day, leap, day))
+        return Fail(MissingLunarDate(*lunarDate, leap));
+    Date date;
+    lunar::DecodeDate(day, date.Year, date.Month, date.Day);
+    return PrintCard(date);
+}
+
 void PrintUsage(std::FILE* to) {
     std::fputs("用法：dorvel-lunar [YYYY-MM-DD]\n"
                "      dorvel-lunar --month YYYY-MM\n"
                "      dorvel-lunar --tsv FROM TO\n"
+               "      dorvel-lunar --ics FROM TO        节气、节日与休/班的日历文件（iCalendar）\n"
+               "      dorvel-lunar --lunar YYYY-MM-DD [--leap]   农历日期对应的一天，--leap 表示闰月\n"
                "不带参数时显示今天；年份为 1 至 2100。\n",
                to);
 }
@@ -234,16 +330,17 @@ int main(int argc, char** argv) {
         const auto month = ParseDate(args[1], false, error);
         return month ? PrintMonth(*month) : Fail(error);
     }
-    if (args[0] == "--tsv") {
-        if (args.size() != 3) return Fail("--tsv 需要起止两个 YYYY-MM-DD 形式的日期");
+    if (args[0] == "--tsv" || args[0] == "--ics") {
+        if (args.size() != 3) return Fail(std::string(args[0]) + " 需要起止两个 YYYY-MM-DD 形式的日期");
         const auto from = ParseDate(args[1], true, error);
         if (!from) return Fail(error);
         const auto to = ParseDate(args[2], true, error);
         if (!to) return Fail(error);
         if (DateTimeOf(*from) > DateTimeOf(*to))
             return Fail("起始日期 " + std::string(args[1]) + " 晚于结束日期 " + std::string(args[2]));
-        return PrintTsv(*from, *to);
+        return args[0] == "--tsv" ? PrintTsv(*from, *to) : PrintIcs(*from, *to);
     }
+    if (args[0] == "--lunar") return PrintLunarLookUp({args.begin() + 1, args.end()});
     if (args[0].size() > 1 && args[0][0] == '-' && (args[0][1] < '0' || args[0][1] > '9'))
         return Fail("未知选项“" + std::string(args[0]) + "”，用 --help 查看用法");
     if (args.size() != 1) return Fail("只能给出一个日期，用 --help 查看用法");

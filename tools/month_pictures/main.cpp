@@ -24,8 +24,9 @@ int main(int argc, char** argv)
     // A build step: it never needs a display.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The pictures are the same on every build machine: Chinese weekday names.
-    qputenv("LC_ALL", "zh_CN.UTF-8");
+    // The pictures have their pixel size whatever the build machine's scaling.
+    for (const char* scaling : {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_ENABLE_HIGHDPI_SCALING"})
+        qunsetenv(scaling);
     QApplication app(argc, argv);
     platform::InstallFontSubstitutions();
 

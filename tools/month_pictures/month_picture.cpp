@@ -18,6 +18,10 @@ QImage DrawMonthPicture(int year, int month)
     cal.SetShowWeekNumLine(true);
     cal.SetShowBackYearMonth(true); // the large year and month name the picture
     cal.SetHideSelection(true);     // an unfocused control then draws no selection
+    // Hard-edged letters: the wallpaper mix leaves out pure white only, so the
+    // light edge pixels of smoothed letters would show as a pale fringe on a
+    // dark background.
+    cal.SetTextAntialiasing(false);
     cal.SetFontDate(platform::MakePixelFont("黑体", 12, true));
     cal.SetFontCnDate(platform::MakePixelFont("宋体", 12));
     cal.resize(PictureWidth, PictureHeight);

@@ -11,7 +11,8 @@ namespace month_pictures {
 inline constexpr int PictureWidth = 350;
 inline constexpr int PictureHeight = 300;
 
-// The grid of the month with its lunar texts and no selection. Needs a
+// The grid of the month with its lunar texts and no selection, letters without
+// smoothed edges (only the ground is white, no pixel is almost white). Needs a
 // QApplication (the control is a widget) and the font substitutions installed.
 QImage DrawMonthPicture(int year, int month);
 

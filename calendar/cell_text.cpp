@@ -1,0 +1,92 @@
+#include "cell_text.h"
+
+#include "cal_paint.h"
+
+#include <QFontInfo>
+
+#include <algorithm>
+#include <cmath>
+
+namespace calendar {
+
+TInkRows TInkRows::United(const TInkRows& other) const
+{
+    if (IsEmpty())
+        return other;
+    if (other.IsEmpty())
+        return *this;
+    return {std::min(Top, other.Top), std::max(Bottom, other.Bottom)};
+}
+
+TInkRows MeasureInk(const QFont& font, const QString& text, qreal dpr)
+{
+    if (text.isEmpty() || dpr <= 0)
+        return {};
+    // The rows of the picture DrawTextLineAt copies that are not transparent;
+    // measured with the picture, which is made once.
+    constexpr int unlimitedWidth = 100000; // measured lines are never cut
+    const TTextPicture& picture = TextPicture(font, Qt::black, text, unlimitedWidth, dpr);
+    return {picture.InkTop, picture.InkBottom};
+}
+
+namespace {
+
+// Characters each text usually shows in its place, so that the texts of one
+// row share their baselines whatever their own glyphs reach.
+const QString& DayReference()
+{
+    static const QString s = QStringLiteral("0123456789");
+    return s;
+}
+
+const QString& LunarReference()
+{
+    static const QString s = QStringLiteral("初十廿正冬腊闰月节");
+    return s;
+}
+
+QFont OnePixelSmaller(const QFont& font)
+{
+    QFont smaller(font);
+    smaller.setPixelSize(std::max(1, QFontInfo(font).pixelSize() - 1));
+    return smaller;
+}
+
+constexpr int kSmallestLunarPixels = 8;
+
+} // namespace
+
+TDayCellTexts PlaceDayCellTexts(int cellRows, qreal dpr, const QFont& dayFont, const QString& dayText,
+                                const QFont& cnFont, const QString& cnText)
+{
+    constexpr int edge = 1;   // free rows at the top and at the bottom of the cell
+    constexpr int minGap = 1; // free rows between the two texts
+
+    const TInkRows day = MeasureInk(dayFont, DayReference(), dpr).United(MeasureInk(dayFont, dayText, dpr));
+    TDayCellTexts placed;
+    placed.CnFont = cnFont;
+    TInkRows cn;
+    int spare = 0;
+    for (;;) {
+        cn = MeasureInk(placed.CnFont, LunarReference(), dpr).United(MeasureInk(placed.CnFont, cnText, dpr));
+        spare = cellRows - 2 * edge - minGap - day.Height() - cn.Height();
+        if (spare >= 0 || QFontInfo(placed.CnFont).pixelSize() <= kSmallestLunarPixels)
+            break;
+        placed.CnFont = OnePixelSmaller(placed.CnFont);
+    }
+
+    // A third of the spare rows (at most two pixels' worth) widens the gap; the
+    // rest is shared out above and below, the odd row going below.
+    const int widen = std::clamp(spare / 3, 0, int(std::lround(2 * dpr)));
+    const int around = spare - widen;
+    const int dayFirst = edge + around / 2; // too low a cell: centred, cut at both ends
+    const int cnFirst = dayFirst + day.Height() + minGap + widen;
+
+    placed.DayTop = TopForInkAt(dayFirst, day);
+    placed.CnTop = TopForInkAt(cnFirst, cn);
+    placed.DayInk = MeasureInk(dayFont, dayText, dpr).Moved(placed.DayTop);
+    placed.CnInk = MeasureInk(placed.CnFont, cnText, dpr).Moved(placed.CnTop);
+    return placed;
+}
+
+} // namespace calendar

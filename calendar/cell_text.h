@@ -1,0 +1,56 @@
+#pragma once
+// Vertical placement of the texts of a calendar cell by the rows their glyphs
+// really cover. The CJK fonts substituted on Linux have line metrics far taller
+// than their ink (12-pixel Noto Serif CJK: ascent 14 and descent 3, but 12 or 13
+// rows of ink), so texts placed by ascent and descent overflow a 26-pixel cell.
+// Everything here counts in device pixels, so it holds at any device pixel ratio.
+
+#include <QFont>
+#include <QString>
+
+namespace calendar {
+
+// Rows of device pixels that hold ink, relative to the row at which the line's
+// top is drawn (DrawTextLineAt).
+struct TInkRows {
+    int Top = 0;
+    int Bottom = -1; // Bottom < Top: no ink at all
+
+    bool IsEmpty() const { return Bottom < Top; }
+    int Height() const { return IsEmpty() ? 0 : Bottom - Top + 1; }
+    TInkRows United(const TInkRows& other) const;
+    TInkRows Moved(int rows) const { return IsEmpty() ? *this : TInkRows{Top + rows, Bottom + rows}; }
+};
+
+// The rows the text covers when DrawTextLineAt draws it on a bitmap of device
+// pixel ratio dpr, found by drawing it once (results are cached).
+TInkRows MeasureInk(const QFont& font, const QString& text, qreal dpr);
+
+// Where the two texts of a day cell go. Rows are device pixel rows of the cell.
+struct TDayCellTexts {
+    int DayTop = 0;  // row at which the day number's line is drawn
+    int CnTop = 0;   // row at which the lunar text's line is drawn
+    TInkRows DayInk; // rows of the cell the day number's ink covers
+    TInkRows CnInk;  // rows of the cell the lunar text's ink covers
+    QFont CnFont;    // the lunar font, made smaller only where the cell is too low
+};
+
+// Places the day number above the lunar text so that both lie whole inside a
+// cell of cellRows device rows: no ink on the cell's first or last row and at
+// least one free row between the two texts. Spare rows widen the gap a little
+// and are shared out above and below, so the pair sits in the middle of the
+// cell. Texts of one font line up from cell to cell: each text's ink is taken
+// together with the ink of the characters the font usually shows there (the
+// digits, typical lunar characters). Where the cell is too low even for that,
+// the lunar font steps down a pixel at a time (to 8 pixels at most); in a cell
+// lower still the texts are centred and cut.
+TDayCellTexts PlaceDayCellTexts(int cellRows, qreal dpr, const QFont& dayFont, const QString& dayText,
+                                const QFont& cnFont, const QString& cnText);
+
+// The row at which to draw a line whose ink should start at row firstRow.
+inline int TopForInkAt(int firstRow, const TInkRows& ink)
+{
+    return firstRow - ink.Top;
+}
+
+} // namespace calendar

@@ -1,0 +1,29 @@
+#pragma once
+// The calendar feed of dorvel-lunar --ics: an iCalendar file (RFC 5545) of the
+// solar terms, the Gregorian and lunar festivals (除夕 among them) and the 休/班
+// days, one all-day event each, for other calendar programs to import or
+// subscribe to.
+
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <string_view>
+
+#include "off_days.h"
+
+namespace lunar_cli {
+
+// A TEXT value with its backslashes, semicolons, commas and line ends escaped.
+std::string IcsEscape(std::string_view text);
+
+// One content line, folded so that no line exceeds 75 octets (a continuation
+// line starts with a blank and no UTF-8 character is split), each line ended
+// by CRLF.
+std::string IcsFold(std::string_view line);
+
+// Writes the feed of the days From through To (date-time values) to Out. Every
+// event's UID depends only on its day and kind, so the same day gives the same
+// UID in every run; Stamp is the DTSTAMP of all events. False when writing failed.
+bool WriteIcsFeed(std::FILE* Out, double From, double To, const lunar::TOffDays& OffDays, std::time_t Stamp);
+
+} // namespace lunar_cli

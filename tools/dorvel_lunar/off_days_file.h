@@ -1,0 +1,21 @@
+#pragma once
+// The user's holidays file of dorvel-lunar: data\holidays.ini in the folder of the
+// executable, the same file the calendar reads.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "off_days.h"
+
+namespace lunar_cli {
+
+// The built-in 休/班 table with the lines of ProgramDir's data\holidays.ini added
+// (letter case of "data" and the file name ignored, as in the calendar). A missing
+// file adds nothing; a file that cannot be read, or bad lines, add a warning.
+lunar::TOffDays LoadOffDays(const std::filesystem::path& ProgramDir, std::vector<std::string>& Warnings);
+
+// The folder of the running executable.
+std::filesystem::path ExecutableDir();
+
+} // namespace lunar_cli
