@@ -1,14 +1,13 @@
 // What the web panel costs the start of the program, and how much memory the
-// program uses with its browser processes.
+// program holds with its helper processes, in three cases: no panel, the local
+// page, and the remote page served by this benchmark's own HTTP server.
 //
 // Every iteration starts the program afresh (this executable with --child: the
-// real start-up and main window, on a copy of the program directory), with or
-// without the web panel, and times from the spawn: the main window shown (its
-// first paint), and with the panel also the panel's page loaded. The child also
-// reports the longest stall of its event loop between the window shown and the
-// page loaded, and the proportional set size (PSS) of itself and all its
-// descendants once the page is up (without the panel, after the same settling
-// time), so the difference is what the browser costs.
+// real start-up and main window, on a copy of the program directory) and times
+// from the spawn: the main window shown (its first paint) and, with the panel,
+// its page shown. The child also reports the longest stall of its event loop
+// between the window shown and the page shown, and the proportional set size
+// (PSS) of itself and all its descendants 10 s after its start.
 //
 //   web_bench                  # offscreen, or under xvfb-run for a real X server
 
@@ -23,19 +22,26 @@
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QWebEngineView>
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
 
 namespace {
+
+enum Case { NoPanel = 0, LocalPage = 1, RemotePage = 2 };
+constexpr int kMeasureAfterMs = 10000; // PSS is taken this long after the start
 
 // --- the child: one start of the program -------------------------------------
 
@@ -82,6 +88,12 @@ std::pair<long, int> treePss()
     return {kb, count};
 }
 
+void report(const char* line)
+{
+    std::printf("%s\n", line);
+    std::fflush(stdout);
+}
+
 // Reports the main window's first paint, the moment the user sees it.
 class FirstPaint : public QObject {
 public:
@@ -92,8 +104,7 @@ protected:
     {
         if (event->type() == QEvent::Paint && !FSeen) {
             FSeen = true;
-            std::printf("shown\n");
-            std::fflush(stdout);
+            report("shown");
         }
         return false;
     }
@@ -102,11 +113,13 @@ private:
     bool FSeen = false;
 };
 
-int runChild(int argc, char** argv, bool withPanel)
+int runChild(int argc, char** argv, Case which)
 {
+    QElapsedTimer sinceStart;
+    sinceStart.start();
     QApplication app(argc, argv);
     platform::SetProgramDirOverride(qEnvironmentVariable("WEB_BENCH_PROGRAM_DIR"));
-    TMainFrm::UseWebPanel = withPanel;
+    TMainFrm::UseWebPanel = which != NoPanel;
     if (!StartUp())
         return 1;
     MainFrm->installEventFilter(new FirstPaint(MainFrm));
@@ -117,40 +130,99 @@ int runChild(int argc, char** argv, bool withPanel)
     ShowMainWindow(); // its show starts the panel's thread
     if (!QTest::qWaitForWindowExposed(MainFrm, 20000))
         return 2;
-    if (!webLink) {
-        QTest::qWait(1500); // the same settling time as with the panel
-        const auto [kb, processes] = treePss();
-        std::printf("pss %ld %d\n", kb, processes);
-        std::fflush(stdout);
-        ShutDown();
-        return 0;
-    }
 
-    // The longest gap between ticks of a 5 ms timer: how long the window could not answer.
-    QElapsedTimer sinceTick;
-    qint64 longestGap = 0;
-    QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        longestGap = std::max(longestGap, sinceTick.restart());
-    });
-    sinceTick.start();
-    tick.start(5);
-    if (loaded->isEmpty() && !loaded->wait(30000))
-        return 3;
-    tick.stop();
-    std::printf("loaded %lld\n", static_cast<long long>(longestGap));
-    std::fflush(stdout);
-    QTest::qWait(1500); // let the browser processes settle
+    if (which != NoPanel) {
+        // The longest gap between ticks of a 5 ms timer: how long the window could not answer.
+        QElapsedTimer sinceTick;
+        qint64 longestGap = 0;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+        sinceTick.start();
+        tick.start(5);
+        if (loaded->isEmpty() && !loaded->wait(30000))
+            return 3;
+        tick.stop();
+        const bool remote = webLink->url().scheme().startsWith(u"http");
+        if (remote != (which == RemotePage))
+            return 4; // not the page this case is about
+        report(QByteArray("page " + QByteArray::number(longestGap)).constData());
+    }
+    QTest::qWait(int(std::max<qint64>(0, kMeasureAfterMs - sinceStart.elapsed())));
     const auto [kb, processes] = treePss();
-    std::printf("pss %ld %d\n", kb, processes);
-    std::fflush(stdout);
+    report(QByteArray("pss " + QByteArray::number(qlonglong(kb)) + ' ' + QByteArray::number(processes)).constData());
     ShutDown();
     return 0;
 }
 
 // --- the parent: Google Benchmark ---------------------------------------------
 
-QString& programDir()
+// The maker's page as a small real site would serve it: a few lines of styled
+// Chinese text.
+constexpr char kRemotePage[] =
+    "<!DOCTYPE html><html lang='zh-CN'><head><meta charset='utf-8'><title>RiLi</title>"
+    "<style>body{margin:0;font-family:sans-serif;background:#fff}"
+    ".p{position:absolute;left:11px;top:16px;width:300px;height:250px;padding:16px;box-sizing:border-box}"
+    "h1{font-size:18px;color:#2c5693}li{font-size:13px;line-height:1.8}</style></head>"
+    "<body><div class='p'><h1>今日推荐</h1><ul><li>节气养生：顺时而食</li><li>传统节日的由来</li>"
+    "<li><a href='/rs/more.htm'>更多内容</a></li></ul></div></body></html>";
+
+// An HTTP server on 127.0.0.1 on a thread of its own (the parent's event loop
+// does not run while it waits for a child), answering every request with kRemotePage.
+class PageServer : public QThread {
+public:
+    PageServer()
+    {
+        start();
+        while (!FReady)
+            QThread::msleep(1);
+    }
+    ~PageServer() override
+    {
+        FStop = true;
+        wait();
+    }
+    quint16 port() const { return FPort; }
+
+protected:
+    void run() override
+    {
+        QTcpServer server;
+        server.listen(QHostAddress::LocalHost, 0);
+        FPort = server.serverPort();
+        FReady = true;
+        while (!FStop) {
+            if (!server.waitForNewConnection(100))
+                continue;
+            std::unique_ptr<QTcpSocket> s(server.nextPendingConnection());
+            QByteArray request;
+            while (!request.contains("\r\n\r\n") && s->waitForReadyRead(2000))
+                request += s->readAll();
+            if (!request.contains("\r\n\r\n"))
+                continue; // a bare connection check, closed without a request
+            const QByteArray body(kRemotePage);
+            s->write("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nConnection: close\r\n"
+                     "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+            s->waitForBytesWritten(2000);
+            s->disconnectFromHost();
+            if (s->state() != QAbstractSocket::UnconnectedState)
+                s->waitForDisconnected(2000);
+        }
+    }
+
+private:
+    std::atomic<bool> FStop = false;
+    std::atomic<bool> FReady = false;
+    std::atomic<quint16> FPort = 0;
+};
+
+// Program directories: one without a site address, one whose site is the page server.
+QString& localProgramDir()
+{
+    static QString dir;
+    return dir;
+}
+
+QString& remoteProgramDir()
 {
     static QString dir;
     return dir;
@@ -162,27 +234,27 @@ QString& selfPath()
     return path;
 }
 
-void BM_StartToShown(benchmark::State& state)
+void BM_StartUp(benchmark::State& state)
 {
-    const bool withPanel = state.range(0) != 0;
-    double shown = 0, loaded = 0, gap = 0, pss = 0, processes = 0;
+    const auto which = Case(state.range(0));
+    double shown = 0, page = 0, gap = 0, pss = 0, processes = 0;
     int runs = 0;
     for (auto _ : state) {
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("WEB_BENCH_PROGRAM_DIR"), programDir());
+        env.insert(QStringLiteral("WEB_BENCH_PROGRAM_DIR"), which == RemotePage ? remoteProgramDir() : localProgramDir());
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         QElapsedTimer t;
         t.start();
-        child.start(selfPath(), {QStringLiteral("--child"), withPanel ? QStringLiteral("panel") : QStringLiteral("none")});
+        child.start(selfPath(), {QStringLiteral("--child"), QString::number(which)});
         while (child.waitForReadyRead(30000) || child.canReadLine()) {
             while (child.canReadLine()) {
                 const QList<QByteArray> words = child.readLine().trimmed().split(' ');
                 if (words[0] == "shown")
                     shown += t.nsecsElapsed() / 1e6;
-                else if (words[0] == "loaded") {
-                    loaded += t.nsecsElapsed() / 1e6;
+                else if (words[0] == "page") {
+                    page += t.nsecsElapsed() / 1e6;
                     gap += words.value(1).toDouble();
                 } else if (words[0] == "pss") {
                     pss += words.value(1).toDouble() / 1024.0;
@@ -193,8 +265,9 @@ void BM_StartToShown(benchmark::State& state)
                 break;
         }
         child.waitForFinished(30000);
-        if (child.exitCode() != 0) {
-            state.SkipWithError("the program did not start");
+        if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+            state.SkipWithError(QByteArray("the program failed, exit code " + QByteArray::number(child.exitCode()))
+                                    .constData());
             return;
         }
         ++runs;
@@ -202,12 +275,19 @@ void BM_StartToShown(benchmark::State& state)
     state.counters["shown_ms"] = shown / runs;
     state.counters["pss_MB"] = pss / runs;
     state.counters["processes"] = processes / runs;
-    if (withPanel) {
-        state.counters["loaded_ms"] = loaded / runs;
+    if (which != NoPanel) {
+        state.counters["page_ms"] = page / runs;
         state.counters["longest_stall_ms"] = gap / runs;
     }
 }
-BENCHMARK(BM_StartToShown)->ArgName("panel")->Arg(0)->Arg(1)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StartUp)
+    ->ArgName("case") // 0 no panel, 1 local page, 2 remote page
+    ->Arg(NoPanel)
+    ->Arg(LocalPage)
+    ->Arg(RemotePage)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 bool copyProgramDir(const QString& from, const QString& to)
 {
@@ -228,17 +308,23 @@ bool copyProgramDir(const QString& from, const QString& to)
 int main(int argc, char** argv)
 {
     if (argc >= 3 && std::strcmp(argv[1], "--child") == 0)
-        return runChild(argc, argv, std::strcmp(argv[2], "panel") == 0);
+        return runChild(argc, argv, Case(std::atoi(argv[2])));
 
     QCoreApplication app(argc, argv);
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir tmp;
-    if (!tmp.isValid() || !copyProgramDir(QStringLiteral(DORVEL_DIST_DIR), tmp.path())) {
+    PageServer server;
+    QTemporaryDir local, remote;
+    QFile site(remote.filePath(QStringLiteral("Data/site.ini")));
+    if (!local.isValid() || !remote.isValid() || !copyProgramDir(QStringLiteral(DORVEL_DIST_DIR), local.path())
+        || !copyProgramDir(QStringLiteral(DORVEL_DIST_DIR), remote.path()) || !site.open(QIODevice::WriteOnly)
+        || site.write(QByteArray("http://127.0.0.1:" + QByteArray::number(server.port()) + "\r\n")) <= 0) {
         std::fprintf(stderr, "cannot copy the program directory %s\n", DORVEL_DIST_DIR);
         return 1;
     }
-    programDir() = tmp.path();
+    site.close();
+    localProgramDir() = local.path();
+    remoteProgramDir() = remote.path();
     selfPath() = QCoreApplication::applicationFilePath();
     ::benchmark::Initialize(&argc, argv);
     ::benchmark::RunSpecifiedBenchmarks();
