@@ -2,159 +2,40 @@
 // program holds with its helper processes, in three cases: no panel, the local
 // page, and the remote page served by this benchmark's own HTTP server.
 //
-// Every iteration starts the program afresh (this executable with --child: the
-// real start-up and main window, on a copy of the program directory) and times
-// from the spawn: the main window shown (its first paint) and, with the panel,
-// its page shown. The child also reports the longest stall of its event loop
-// between the window shown and the page shown, and the proportional set size
-// (PSS) of itself and all its descendants 10 s after its start.
+// Every iteration starts the program afresh (web_bench_child: the real start-up
+// and main window, on a copy of the program directory) and times from the spawn:
+// the main window shown (its first paint) and, with the panel, its page shown.
+// The child also reports the longest stall of its event loop between the window
+// shown and the page shown, and the proportional set size (PSS) of itself and
+// all its descendants 10 s after its start. PSS divides a shared page among all
+// the processes of the machine that map it, so it moves with what else runs;
+// the footprint (every physical page the program and its helpers hold, counted
+// once; run as root, the page map names physical pages only to root) does not
+// and is reported beside it.
 //
 //   web_bench                  # offscreen, or under xvfb-run for a real X server
 
-#include "app/main_window.h"
-#include "app/startup.h"
-#include "platform/program_dir.h"
-
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QThread>
-#include <QTimer>
-#include <QWebEngineView>
 
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <cstdio>
-#include <cstring>
-#include <map>
 #include <memory>
 
 namespace {
 
 enum Case { NoPanel = 0, LocalPage = 1, RemotePage = 2 };
 constexpr int kMeasureAfterMs = 10000; // PSS is taken this long after the start
-
-// --- the child: one start of the program -------------------------------------
-
-// PSS in kB of one process, from /proc/<pid>/smaps_rollup.
-long pssOf(const QString& pid)
-{
-    QFile f(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    // /proc files report no size: read until the end rather than test atEnd.
-    const QList<QByteArray> lines = f.readAll().split('\n');
-    for (const QByteArray& line : lines)
-        if (line.startsWith("Pss:"))
-            return line.mid(4).trimmed().split(' ').value(0).toLong();
-    return 0;
-}
-
-// PSS of this process and all its descendants, and how many there are.
-std::pair<long, int> treePss()
-{
-    std::map<QString, QString> parentOf;
-    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        if (pid.toInt() <= 0)
-            continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray s = stat.readAll();
-        const QList<QByteArray> fields = s.mid(s.lastIndexOf(')') + 2).split(' ');
-        parentOf[pid] = QString::fromLatin1(fields.value(1));
-    }
-    const QString self = QString::number(QCoreApplication::applicationPid());
-    long kb = 0;
-    int count = 0;
-    for (const auto& [pid, parent] : parentOf) {
-        QString p = pid;
-        while (!p.isEmpty() && p != self && p != u"1" && p != u"0")
-            p = parentOf.count(p) ? parentOf[p] : QString();
-        if (p == self) {
-            kb += pssOf(pid);
-            ++count;
-        }
-    }
-    return {kb, count};
-}
-
-void report(const char* line)
-{
-    std::printf("%s\n", line);
-    std::fflush(stdout);
-}
-
-// Reports the main window's first paint, the moment the user sees it.
-class FirstPaint : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint && !FSeen) {
-            FSeen = true;
-            report("shown");
-        }
-        return false;
-    }
-
-private:
-    bool FSeen = false;
-};
-
-int runChild(int argc, char** argv, Case which)
-{
-    QElapsedTimer sinceStart;
-    sinceStart.start();
-    QApplication app(argc, argv);
-    platform::SetProgramDirOverride(qEnvironmentVariable("WEB_BENCH_PROGRAM_DIR"));
-    TMainFrm::UseWebPanel = which != NoPanel;
-    if (!StartUp())
-        return 1;
-    MainFrm->installEventFilter(new FirstPaint(MainFrm));
-    QWebEngineView* webLink = MainFrm->webLink;
-    std::unique_ptr<QSignalSpy> loaded;
-    if (webLink)
-        loaded = std::make_unique<QSignalSpy>(webLink, &QWebEngineView::loadFinished);
-    ShowMainWindow(); // its show starts the panel's thread
-    if (!QTest::qWaitForWindowExposed(MainFrm, 20000))
-        return 2;
-
-    if (which != NoPanel) {
-        // The longest gap between ticks of a 5 ms timer: how long the window could not answer.
-        QElapsedTimer sinceTick;
-        qint64 longestGap = 0;
-        QTimer tick;
-        QObject::connect(&tick, &QTimer::timeout, [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
-        sinceTick.start();
-        tick.start(5);
-        if (loaded->isEmpty() && !loaded->wait(30000))
-            return 3;
-        tick.stop();
-        const bool remote = webLink->url().scheme().startsWith(u"http");
-        if (remote != (which == RemotePage))
-            return 4; // not the page this case is about
-        report(QByteArray("page " + QByteArray::number(longestGap)).constData());
-    }
-    QTest::qWait(int(std::max<qint64>(0, kMeasureAfterMs - sinceStart.elapsed())));
-    const auto [kb, processes] = treePss();
-    report(QByteArray("pss " + QByteArray::number(qlonglong(kb)) + ' ' + QByteArray::number(processes)).constData());
-    ShutDown();
-    return 0;
-}
-
-// --- the parent: Google Benchmark ---------------------------------------------
 
 // The maker's page as a small real site would serve it: a few lines of styled
 // Chinese text.
@@ -228,16 +109,10 @@ QString& remoteProgramDir()
     return dir;
 }
 
-QString& selfPath()
-{
-    static QString path;
-    return path;
-}
-
 void BM_StartUp(benchmark::State& state)
 {
     const auto which = Case(state.range(0));
-    double shown = 0, page = 0, gap = 0, pss = 0, processes = 0;
+    double shown = 0, page = 0, gap = 0, pss = 0, footprint = 0, processes = 0;
     int runs = 0;
     for (auto _ : state) {
         QProcess child;
@@ -247,7 +122,7 @@ void BM_StartUp(benchmark::State& state)
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         QElapsedTimer t;
         t.start();
-        child.start(selfPath(), {QStringLiteral("--child"), QString::number(which)});
+        child.start(QStringLiteral(WEB_BENCH_CHILD), {QString::number(which), QString::number(kMeasureAfterMs)});
         while (child.waitForReadyRead(30000) || child.canReadLine()) {
             while (child.canReadLine()) {
                 const QList<QByteArray> words = child.readLine().trimmed().split(' ');
@@ -259,6 +134,7 @@ void BM_StartUp(benchmark::State& state)
                 } else if (words[0] == "pss") {
                     pss += words.value(1).toDouble() / 1024.0;
                     processes += words.value(2).toDouble();
+                    footprint += words.value(3).toDouble() / 1024.0;
                 }
             }
             if (child.state() == QProcess::NotRunning)
@@ -274,6 +150,7 @@ void BM_StartUp(benchmark::State& state)
     }
     state.counters["shown_ms"] = shown / runs;
     state.counters["pss_MB"] = pss / runs;
+    state.counters["footprint_MB"] = footprint / runs;
     state.counters["processes"] = processes / runs;
     if (which != NoPanel) {
         state.counters["page_ms"] = page / runs;
@@ -307,9 +184,6 @@ bool copyProgramDir(const QString& from, const QString& to)
 
 int main(int argc, char** argv)
 {
-    if (argc >= 3 && std::strcmp(argv[1], "--child") == 0)
-        return runChild(argc, argv, Case(std::atoi(argv[2])));
-
     QCoreApplication app(argc, argv);
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -325,7 +199,6 @@ int main(int argc, char** argv)
     site.close();
     localProgramDir() = local.path();
     remoteProgramDir() = remote.path();
-    selfPath() = QCoreApplication::applicationFilePath();
     ::benchmark::Initialize(&argc, argv);
     ::benchmark::RunSpecifiedBenchmarks();
     ::benchmark::Shutdown();
