@@ -16,8 +16,8 @@ class QMenu;
 class QPushButton;
 class QTextEdit;
 class QUrl;
-class QWebEngineView;
 class TImage;
+class TWebPanel;
 namespace calendar {
 class TChnCalendar;
 }
@@ -43,7 +43,7 @@ public:
     static void (*ShowMessage)(const QString& message);
     static QColor (*ChooseColor)(QWidget* parent, const QColor& initial);
     static void (*OpenUrl)(const QUrl& url);
-    // Whether windows get the embedded browser; tests of other parts switch it off.
+    // Whether windows get the web panel; tests of other parts switch it off.
     static bool UseWebPanel;
 
     // Controls, named as on the form.
@@ -64,7 +64,7 @@ public:
     TImage* imgRedColor = nullptr;
     QWidget* pnlLeft = nullptr;
     QWidget* pnlWeb = nullptr;
-    QWebEngineView* webLink = nullptr;
+    TWebPanel* webPanel = nullptr; // the pages of pnlWeb, webLink among them
     TImage* imgAddToDesk = nullptr;
     QWidget* pngRight = nullptr;
     QFrame* pnlABC = nullptr;

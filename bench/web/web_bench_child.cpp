@@ -17,6 +17,7 @@
 
 #include "app/main_window.h"
 #include "app/startup.h"
+#include "app/web/web_panel.h"
 #include "platform/program_dir.h"
 
 #include <QApplication>
@@ -26,7 +27,6 @@
 #include <QFile>
 #include <QTest>
 #include <QTimer>
-#include <QWebEngineView>
 
 #include <cstdio>
 #include <cstdlib>
@@ -158,6 +158,7 @@ int runChild(int argc, char** argv, Case which, int measureAfterMs)
     sinceStart.start();
     QApplication app(argc, argv);
     platform::SetProgramDirOverride(qEnvironmentVariable("WEB_BENCH_PROGRAM_DIR"));
+    TWebPanel::BrowserModule = QStringLiteral(DORVEL_WEBLINK_MODULE);
     TMainFrm::UseWebPanel = which != NoPanel;
     if (!StartUp())
         return 1;
@@ -167,9 +168,9 @@ int runChild(int argc, char** argv, Case which, int measureAfterMs)
     // and QTest's polling waits slow a page load down to seconds.
     bool pageShown = false;
     QEventLoop pageLoop;
-    if (MainFrm->webLink)
-        QObject::connect(MainFrm->webLink, &QWebEngineView::loadFinished, [&](bool ok) {
-            if (ok && MainFrm->webLink->url().isLocalFile() == (which == LocalPage)) {
+    if (MainFrm->webPanel)
+        QObject::connect(MainFrm->webPanel, &TWebPanel::PageShown, [&](const QUrl& url, bool ok) {
+            if (ok && url.isLocalFile() == (which == LocalPage)) {
                 pageShown = true;
                 pageLoop.quit();
             }
