@@ -12,7 +12,8 @@ class QWidget;
 
 // Creates webLink, the browser, in pnlWeb at (-11, -16), 2000 x 841, shown, and
 // has it load url. loaded(ok) is called at the end of every load. The browser
-// never takes the keyboard focus on a load and is destroyed with pnlWeb.
+// keeps everything in memory (no files on disk), never takes the keyboard
+// focus on a load, and is destroyed with pnlWeb.
 using TCreateWebLink = QWidget* (*)(QWidget* pnlWeb, const QUrl& url, const std::function<void(bool)>& loaded);
 
 // The name under which the module exports its TCreateWebLink.

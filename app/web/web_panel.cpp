@@ -20,13 +20,14 @@
 #include <QWindow>
 
 #include <functional>
+#include <optional>
 
 #include <unistd.h>
 
 #if QT_CONFIG(opengl)
 // Exported by Qt GUI: sets the context Qt::AA_ShareOpenGLContexts would make at
 // the start of every run (loading the OpenGL driver, some 30 MB with a software
-// driver). The browser engine needs one, so it is made only before the browser.
+// driver). The browser engine needs one, so it is set only before the browser.
 Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
 #endif
 
@@ -60,26 +61,48 @@ void addChromiumFlags(const QByteArrayList& flags)
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", value);
 }
 
-// The browser engine shares its OpenGL contexts with the widgets: it needs a
-// global shared context when it starts.
-void makeSharedOpenGlContext()
+// The browser engine reads the format of the global shared OpenGL context when
+// it starts. The panel draws in software, so the context is never created: no
+// OpenGL driver is loaded for it.
+void setSharedOpenGlContext()
 {
 #if QT_CONFIG(opengl)
-    if (QOpenGLContext::globalShareContext())
-        return;
-    // Never deleted: the engine uses it until the very end of the process. Set
-    // even when there is no OpenGL (create fails): the engine then draws without.
-    auto* context = new QOpenGLContext;
-    context->create();
-    qt_gl_set_global_share_context(context);
+    if (!QOpenGLContext::globalShareContext())
+        qt_gl_set_global_share_context(new QOpenGLContext); // used to the end of the process
 #endif
 }
+
+// The variables PrepareBrowserEnvironment may set. They matter only while the
+// browser engine starts; restored afterwards, so programs started later (the
+// user's own browser for a link) do not inherit them.
+class TBrowserEnvironmentScope {
+public:
+    TBrowserEnvironmentScope()
+    {
+        for (const char* name : kNames)
+            FSaved.append(qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
+    }
+    ~TBrowserEnvironmentScope()
+    {
+        for (int i = 0; i < FSaved.size(); ++i) {
+            if (FSaved[i])
+                qputenv(kNames[i], *FSaved[i]);
+            else
+                qunsetenv(kNames[i]);
+        }
+    }
+    TBrowserEnvironmentScope(const TBrowserEnvironmentScope&) = delete;
+    TBrowserEnvironmentScope& operator=(const TBrowserEnvironmentScope&) = delete;
+
+private:
+    static constexpr const char* kNames[] = {"QTWEBENGINE_CHROMIUM_FLAGS", "QTWEBENGINE_DISABLE_SANDBOX",
+                                             "QT_XCB_GL_INTEGRATION"};
+    QList<std::optional<QByteArray>> FSaved;
+};
 
 // The module's entry, or null when the module cannot be loaded.
 TCreateWebLink loadBrowserModule()
 {
-    PrepareBrowserEnvironment();
-    makeSharedOpenGlContext();
     QLibrary module(TWebPanel::BrowserModule.isEmpty()
                         ? QCoreApplication::applicationDirPath() + QStringLiteral("/" DORVEL_WEBLINK_MODULE)
                         : TWebPanel::BrowserModule);
@@ -103,13 +126,24 @@ QString readHtml(const QByteArray& bytes)
 
 void PrepareBrowserEnvironment()
 {
-    addChromiumFlags({"--disable-background-networking", "--disable-component-update",
-                      "--disable-domain-reliability", "--no-pings"});
-    if (geteuid() == 0) {
-        if (!qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
-            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-        addChromiumFlags({"--disable-gpu"});
-    }
+    addChromiumFlags({// Chromium keeps off the network on its own.
+                      "--disable-background-networking", "--disable-component-update",
+                      "--disable-domain-reliability", "--no-pings",
+                      // One small page: one renderer process at most, drawn in software.
+                      "--renderer-process-limit=1", "--disable-gpu"});
+    // Chromium refuses to run as root with its sandbox (such runs are containers and CI).
+    if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // Without the sandbox, the zygote processes that prepare sandboxed renderers serve nothing.
+    const bool sandboxOff = (qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")
+                             && qgetenv("QTWEBENGINE_DISABLE_SANDBOX") != "0")
+        || qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").simplified().split(' ').contains("--no-sandbox");
+    if (sandboxOff)
+        addChromiumFlags({"--no-zygote"});
+    // Nothing in the program draws with OpenGL: on X11, Qt then never loads the
+    // driver (Qt reads this when OpenGL is first asked for, which is here).
+    if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
 }
 
 QString ReadSiteBase()
@@ -303,6 +337,9 @@ void TWebPanel::ShowRemotePage(const QUrl& url)
 {
     if (FWebLink)
         return;
+    const TBrowserEnvironmentScope environment;
+    PrepareBrowserEnvironment();
+    setSharedOpenGlContext();
     const TCreateWebLink create = loadBrowserModule();
     if (!create)
         return; // no browser on this machine: the local page stays

@@ -49,8 +49,8 @@ public:
     // user's browser through OpenUrl. The same file again changes nothing.
     void ShowLocalPage(const QString& path);
 
-    // Makes webLink (the first call only; the browser module is loaded then) and
-    // has it load the address.
+    // Makes webLink (the first call only; the browser module is loaded then, in
+    // the environment of PrepareBrowserEnvironment) and has it load the address.
     // The local page stays in front until the first load ends, with success or
     // not; then webLocal goes and the browser shows. When the module cannot be
     // loaded the local page stays.
@@ -80,13 +80,15 @@ private:
     bool FRemoteShown = false;
 };
 
-// Sets the browser's process switches that must be in place before the browser
-// module makes its first page: Chromium keeps off the network on its own (no
-// background requests, component updates or pings), and, only when the program
-// runs as root, its sandbox and GPU are switched off (Chromium refuses to run as
-// root with its sandbox; such runs are containers and CI without a GPU). A
-// switch the user set already, by name, is kept as the user set it. The panel
-// calls it before it loads the browser module; calling it again is harmless.
+// Sets the environment the browser engine reads when it starts. Chromium keeps
+// off the network on its own (no background requests, component updates or
+// pings), runs one renderer process at most and draws in software. When the
+// program runs as root, Chromium's sandbox is switched off (Chromium refuses to
+// run as root with it); without the sandbox no zygote processes are started. On
+// X11, Qt is kept from loading the OpenGL driver: nothing in the program draws
+// with it. A switch or variable the user set already is kept as the user set
+// it. ShowRemotePage calls it before it makes the browser and restores the
+// environment afterwards; calling it again is harmless.
 void PrepareBrowserEnvironment();
 
 // The base address of the maker's site: the first line of "data\site.ini"

@@ -324,11 +324,12 @@ void WebLocalTest::pageKeepsEditorFocus()
 }
 
 // Without the browser module (a machine without the browser engine) the local
-// page stays.
+// page stays, and the process environment is as it was.
 void WebLocalTest::missingBrowserModuleKeepsLocalPage()
 {
     WebFixture fx;
     TWebPanel::BrowserModule = fx.tmp.filePath(QStringLiteral("no-such-module.so"));
+    const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     Frame f;
     f.panel->ShowLocalPage(fx.localPage());
     f.show();
@@ -337,6 +338,8 @@ void WebLocalTest::missingBrowserModuleKeepsLocalPage()
     QVERIFY(!f.panel->webLink());
     QCOMPARE(f.pageInFront(), f.panel->webLocal());
     QCOMPARE(shown.count(), 0);
+    QCOMPARE(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"), flags);
+    QVERIFY(!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"));
 }
 
 // The program ends while the check still waits for a silent server: the thread

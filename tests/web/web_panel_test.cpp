@@ -57,6 +57,7 @@ void WebPanelTest::startSwitchesToRemotePage()
     TinyHttpServer server;
     QVERIFY(server.ok());
     QVERIFY(fx.writeSite(server.base()));
+    const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     Frame f;
     QSignalSpy shown(f.panel, &TWebPanel::PageShown);
     f.panel->StartNavigateThr();
@@ -81,6 +82,9 @@ void WebPanelTest::startSwitchesToRemotePage()
     QVERIFY(surface);
     QCOMPARE(surface->size(), QSize(2000, 841));
     QCOMPARE(surface->visibleRegion(), QRegion(11, 16, 300, 250));
+    // The engine's start-up environment is not left to programs started later.
+    QCOMPARE(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"), flags);
+    QVERIFY(!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"));
 }
 
 void WebPanelTest::localPageStaysUntilLoaded_data()
