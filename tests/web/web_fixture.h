@@ -9,14 +9,19 @@
 #include "platform/internet.h"
 #include "platform/program_dir.h"
 
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
+
+#include <memory>
 
 class WebFixture {
 public:
@@ -114,4 +119,26 @@ inline QRect LinkRect(QTextBrowser* browser, const QString& href)
                 return browser->cursorRect(c);
             }
     return {};
+}
+
+// Hands AppEvent1 one event of the type (a mouse button event with the button,
+// or for QEvent::ContextMenu one from the mouse, button 0, or the keyboard,
+// button 1) aimed at w, and checks that it is swallowed or passed as expected.
+inline void CheckFilterDecision(TAppEvent1* appEvent, QWidget* w, int type, int button, bool swallowed)
+{
+    const QPoint local(20, 20);
+    std::unique_ptr<QEvent> event;
+    if (type == QEvent::ContextMenu)
+        event = std::make_unique<QContextMenuEvent>(button == 0 ? QContextMenuEvent::Mouse : QContextMenuEvent::Keyboard,
+                                                    local, w->mapToGlobal(local));
+    else
+        event = std::make_unique<QMouseEvent>(QEvent::Type(type), QPointF(local), QPointF(w->mapToGlobal(local)),
+                                              Qt::MouseButton(button),
+                                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButton(button),
+                                              Qt::NoModifier);
+    const int before = appEvent->FSwallowed;
+    QCOMPARE(appEvent->AppEvent1Message(w, event.get()), swallowed);
+    // Every swallowed button event counts; the context-menu event that follows does not.
+    QCOMPARE(appEvent->FSwallowed - before, swallowed && type != QEvent::ContextMenu ? 1 : 0);
+    QVERIFY(!appEvent->pmEmpty()->isVisible());
 }

@@ -9,14 +9,12 @@
 #include <QContextMenuEvent>
 #include <QElapsedTimer>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QProcess>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTimer>
 
 #include <cstdio>
-#include <memory>
 
 namespace {
 
@@ -259,21 +257,7 @@ void WebLocalTest::filterDecisions()
         : target == QStringLiteral("viewport")        ? webLocal->viewport()
         : target == QStringLiteral("pnlWeb")          ? f.pnlWeb
                                                       : f.editor->viewport();
-    const QPoint local(20, 20);
-    std::unique_ptr<QEvent> event;
-    if (type == QEvent::ContextMenu)
-        event = std::make_unique<QContextMenuEvent>(button == 0 ? QContextMenuEvent::Mouse : QContextMenuEvent::Keyboard,
-                                                    local, w->mapToGlobal(local));
-    else
-        event = std::make_unique<QMouseEvent>(QEvent::Type(type), QPointF(local), QPointF(w->mapToGlobal(local)),
-                                              Qt::MouseButton(button),
-                                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButton(button),
-                                              Qt::NoModifier);
-    const int before = f.appEvent->FSwallowed;
-    QCOMPARE(f.appEvent->AppEvent1Message(w, event.get()), swallowed);
-    // Every swallowed button event counts; the context-menu event that follows does not.
-    QCOMPARE(f.appEvent->FSwallowed - before, swallowed && type != QEvent::ContextMenu ? 1 : 0);
-    QVERIFY(!f.appEvent->pmEmpty()->isVisible());
+    CheckFilterDecision(f.appEvent, w, type, button, swallowed);
 }
 
 // Through the event path: without the filter a right click on the local page's

@@ -9,10 +9,7 @@
 #include <QContextMenuEvent>
 #include <QDeadlineTimer>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QSignalSpy>
-
-#include <memory>
 
 namespace {
 
@@ -171,21 +168,7 @@ void WebPanelTest::filterDecisions()
     QWidget* inner = webLink->focusProxy();
     QVERIFY(inner != webLink && webLink->isAncestorOf(inner));
     QWidget* w = target == QStringLiteral("webLink") ? webLink : inner;
-
-    std::unique_ptr<QEvent> event;
-    const QPointF local(20, 20);
-    if (type == QEvent::ContextMenu)
-        event = std::make_unique<QContextMenuEvent>(button == 0 ? QContextMenuEvent::Mouse : QContextMenuEvent::Keyboard,
-                                                    local.toPoint(), w->mapToGlobal(local.toPoint()));
-    else
-        event = std::make_unique<QMouseEvent>(QEvent::Type(type), local, w->mapToGlobal(local), Qt::MouseButton(button),
-                                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButton(button),
-                                              Qt::NoModifier);
-    const int before = f.appEvent->FSwallowed;
-    QCOMPARE(f.appEvent->AppEvent1Message(w, event.get()), swallowed);
-    // Every swallowed button event counts; the context-menu event that follows does not.
-    QCOMPARE(f.appEvent->FSwallowed - before, swallowed && type != QEvent::ContextMenu ? 1 : 0);
-    QVERIFY(!f.appEvent->pmEmpty()->isVisible());
+    CheckFilterDecision(f.appEvent, w, type, button, swallowed);
 }
 
 // Through the whole event path: without the filter a right click on the page
