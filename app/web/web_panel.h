@@ -2,7 +2,7 @@
 // The web panel of the main window. pnlWeb shows the local page in webLocal, a
 // light text browser of Qt's own, and a remote page in webLink, the embedded
 // browser, which is made only when a remote page is to be shown: the browser
-// engine and its helper processes cost about 200 MB, the local page a few.
+// engine and its helper process cost about 150 MB, the local page under 10.
 // AppEvent1 swallows right clicks on both; NavigateThr chooses the page.
 //
 // The main window makes a TWebPanel on pnlWeb while it builds its controls and
