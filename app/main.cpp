@@ -5,8 +5,8 @@
 
 int main(int argc, char** argv)
 {
-    // The embedded browser shares its OpenGL contexts with the widgets.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // No Qt::AA_ShareOpenGLContexts: it would load the OpenGL driver at every
+    // start; the web panel makes the shared context only when it needs the browser.
     TApplication app(argc, argv);
     // A second start from the same program directory shows the running copy.
     if (int exitCode = 0; !ClaimProgramDirectory(exitCode))

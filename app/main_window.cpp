@@ -216,7 +216,7 @@ void TMainFrm::CreateControls()
     pnlWeb->setObjectName(QStringLiteral("pnlWeb"));
     pnlWeb->setGeometry(1, 1, 300, 250); // children outside it are clipped
     if (UseWebPanel)
-        webLink = SetupWebLink(pnlWeb);
+        webPanel = new TWebPanel(pnlWeb);
     imgAddToDesk = new TImage(pnlLeft, QStringLiteral("imgAddToDesk"), QStringLiteral(":/assets/add_to_desk.png"));
     imgAddToDesk->setGeometry(54, 264, 200, 93);
     imgAddToDesk->SetStretch(true);

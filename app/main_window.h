@@ -16,9 +16,9 @@ class QMenu;
 class QPushButton;
 class QTextEdit;
 class QUrl;
-class QWebEngineView;
 class NoteSaver;
 class TImage;
+class TWebPanel;
 namespace calendar {
 class TChnCalendar;
 }
@@ -48,7 +48,7 @@ public:
     // Asked when the program is to end while notes could not be stored: true
     // to end all the same.
     static bool (*ConfirmEndUnsaved)(QWidget* parent, const QString& reason);
-    // Whether windows get the embedded browser; tests of other parts switch it off.
+    // Whether windows get the web panel; tests of other parts switch it off.
     static bool UseWebPanel;
 
     // Controls, named as on the form.
@@ -69,7 +69,7 @@ public:
     TImage* imgRedColor = nullptr;
     QWidget* pnlLeft = nullptr;
     QWidget* pnlWeb = nullptr;
-    QWebEngineView* webLink = nullptr;
+    TWebPanel* webPanel = nullptr; // the pages of pnlWeb, webLink among them
     TImage* imgAddToDesk = nullptr;
     QWidget* pngRight = nullptr;
     QFrame* pnlABC = nullptr;

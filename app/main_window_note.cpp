@@ -119,8 +119,8 @@ void TMainFrm::FormShow()
     LoadFormSize();
     ColorNoteEditor();
     LoadDayNote();
-    if (webLink)
-        StartNavigateThr(webLink);
+    if (webPanel)
+        webPanel->StartNavigateThr();
 }
 
 void TMainFrm::ColorNoteEditor()

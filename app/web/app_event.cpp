@@ -6,8 +6,8 @@
 #include <QMouseEvent>
 #include <QWidget>
 
-TAppEvent1::TAppEvent1(QWidget* webLink, QObject* parent)
-    : QObject(parent), FWebLink(webLink), FPmEmpty(std::make_unique<QMenu>())
+TAppEvent1::TAppEvent1(QWidget* pnlWeb, QObject* parent)
+    : QObject(parent), FPnlWeb(pnlWeb), FPmEmpty(std::make_unique<QMenu>())
 {
     setObjectName(QStringLiteral("AppEvent1"));
     FPmEmpty->setObjectName(QStringLiteral("pmEmpty"));
@@ -20,12 +20,14 @@ bool TAppEvent1::eventFilter(QObject* watched, QEvent* event)
     return AppEvent1Message(watched, event);
 }
 
-bool TAppEvent1::insideWebLink(QObject* target) const
+bool TAppEvent1::insidePage(QObject* target) const
 {
-    if (!FWebLink || !target || !target->isWidgetType())
+    if (!FPnlWeb || !target || !target->isWidgetType())
         return false;
     const auto* w = static_cast<QWidget*>(target);
-    return w == FWebLink || FWebLink->isAncestorOf(w);
+    // Every child of the panel is a page (the pages are made and replaced while
+    // the program runs, so the panel is asked rather than a list kept).
+    return w != FPnlWeb && FPnlWeb->isAncestorOf(w);
 }
 
 bool TAppEvent1::AppEvent1Message(QObject* target, QEvent* event)
@@ -36,8 +38,8 @@ bool TAppEvent1::AppEvent1Message(QObject* target, QEvent* event)
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick: {
         // A quick second right press arrives as a double click; it would open
-        // the browser's menu just the same.
-        if (static_cast<QMouseEvent*>(event)->button() != Qt::RightButton || !insideWebLink(target))
+        // the page's menu just the same.
+        if (static_cast<QMouseEvent*>(event)->button() != Qt::RightButton || !insidePage(target))
             return false;
         ++FSwallowed;
         // An empty menu shows nothing, and Qt would still open an empty frame
@@ -47,10 +49,10 @@ bool TAppEvent1::AppEvent1Message(QObject* target, QEvent* event)
         return true;
     }
     case QEvent::ContextMenu:
-        // The widget system sends this after a right press; the browser would
-        // answer it with its own menu. The keyboard's request passes.
+        // The widget system sends this after a right press; a page would answer
+        // it with its own menu. The keyboard's request passes.
         return static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Mouse
-            && insideWebLink(target);
+            && insidePage(target);
     default:
         return false;
     }

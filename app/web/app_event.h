@@ -1,6 +1,6 @@
 #pragma once
 // AppEvent1: the application-wide event filter that keeps a right click in the
-// web panel from opening the browser's own context menu.
+// web panel from opening the context menu of the page shown there.
 
 #include <QObject>
 #include <QPointer>
@@ -13,16 +13,18 @@ class QWidget;
 class TAppEvent1 : public QObject {
     Q_OBJECT
 public:
-    // webLink: the browser whose right clicks are swallowed. Install the object
-    // with qApp->installEventFilter.
-    explicit TAppEvent1(QWidget* webLink, QObject* parent = nullptr);
+    // pnlWeb: the panel whose pages (webLink, the browser, and the light widget
+    // of the local page, with every widget inside them) have their right clicks
+    // swallowed; the panel itself is not a page. Install the object with
+    // qApp->installEventFilter.
+    explicit TAppEvent1(QWidget* pnlWeb, QObject* parent = nullptr);
     ~TAppEvent1() override;
 
     // Sees every event before it is delivered; true marks it handled, which
     // stops its delivery. Right-button presses, releases and double clicks aimed
-    // at webLink or any widget inside it are swallowed and pop up pmEmpty at the
-    // cursor; so is the context-menu event a right click produces. Everything
-    // else passes, the context-menu key included.
+    // at a page in pnlWeb or any widget inside it are swallowed and pop up
+    // pmEmpty at the cursor; so is the context-menu event a right click
+    // produces. Everything else passes, the context-menu key included.
     bool AppEvent1Message(QObject* target, QEvent* event);
 
     // The empty menu popped up in place of the browser's.
@@ -35,10 +37,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool insideWebLink(QObject* target) const;
+    bool insidePage(QObject* target) const;
 
-    QPointer<QWidget> FWebLink;
-    // Not a child of webLink, so events aimed at the menu are never taken for
+    QPointer<QWidget> FPnlWeb;
+    // Not inside pnlWeb, so events aimed at the menu are never taken for
     // events inside the panel.
     std::unique_ptr<QMenu> FPmEmpty;
 };

@@ -2,33 +2,57 @@
 
 #include "app_event.h"
 #include "navigate_thr.h"
+#include "web_link.h"
 
 #include "app/settings_files.h"
 #include "platform/program_dir.h"
 
 #include <QApplication>
 #include <QByteArrayList>
+#include <QDesktopServices>
+#include <QFile>
 #include <QFileInfo>
-#include <QPointer>
+#include <QLibrary>
+#include <QOpenGLContext>
+#include <QStringDecoder>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QWindow>
-#include <QUrl>
-#include <QWebEngineSettings>
-#include <QWebEngineView>
 
 #include <functional>
+#include <optional>
 
 #include <unistd.h>
 
+#if QT_CONFIG(opengl)
+// Exported by Qt GUI: sets the context Qt::AA_ShareOpenGLContexts would make at
+// the start of every run (loading the OpenGL driver, some 30 MB with a software
+// driver). The browser engine needs one, so it is set only before the browser.
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
+#endif
+
 namespace {
 
-// Adds the switches to QTWEBENGINE_CHROMIUM_FLAGS that are not in it yet.
+void openWithDesktop(const QUrl& url)
+{
+    QDesktopServices::openUrl(url);
+}
+
+QByteArray switchName(const QByteArray& flag)
+{
+    const qsizetype eq = flag.indexOf('=');
+    return eq < 0 ? flag : flag.left(eq);
+}
+
+// Adds the switches to QTWEBENGINE_CHROMIUM_FLAGS whose names are not in it yet.
 void addChromiumFlags(const QByteArrayList& flags)
 {
     QByteArray value = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    const QByteArrayList present = value.simplified().split(' ');
+    QByteArrayList present;
+    for (const QByteArray& flag : value.simplified().split(' '))
+        present.append(switchName(flag));
     for (const QByteArray& flag : flags) {
-        if (present.contains(flag))
+        if (present.contains(switchName(flag)))
             continue;
         if (!value.isEmpty())
             value += ' ';
@@ -37,31 +61,89 @@ void addChromiumFlags(const QByteArrayList& flags)
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", value);
 }
 
+// The browser engine reads the format of the global shared OpenGL context when
+// it starts. The panel draws in software, so the context is never created: no
+// OpenGL driver is loaded for it.
+void setSharedOpenGlContext()
+{
+#if QT_CONFIG(opengl)
+    if (!QOpenGLContext::globalShareContext())
+        qt_gl_set_global_share_context(new QOpenGLContext); // used to the end of the process
+#endif
+}
+
+// The variables PrepareBrowserEnvironment may set. They matter only while the
+// browser engine starts; restored afterwards, so programs started later (the
+// user's own browser for a link) do not inherit them.
+class TBrowserEnvironmentScope {
+public:
+    TBrowserEnvironmentScope()
+    {
+        for (const char* name : kNames)
+            FSaved.append(qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
+    }
+    ~TBrowserEnvironmentScope()
+    {
+        for (int i = 0; i < FSaved.size(); ++i) {
+            if (FSaved[i])
+                qputenv(kNames[i], *FSaved[i]);
+            else
+                qunsetenv(kNames[i]);
+        }
+    }
+    TBrowserEnvironmentScope(const TBrowserEnvironmentScope&) = delete;
+    TBrowserEnvironmentScope& operator=(const TBrowserEnvironmentScope&) = delete;
+
+private:
+    static constexpr const char* kNames[] = {"QTWEBENGINE_CHROMIUM_FLAGS", "QTWEBENGINE_DISABLE_SANDBOX",
+                                             "QT_XCB_GL_INTEGRATION"};
+    QList<std::optional<QByteArray>> FSaved;
+};
+
+// The module's entry, or null when the module cannot be loaded.
+TCreateWebLink loadBrowserModule()
+{
+    QLibrary module(TWebPanel::BrowserModule.isEmpty()
+                        ? QCoreApplication::applicationDirPath() + QStringLiteral("/" DORVEL_WEBLINK_MODULE)
+                        : TWebPanel::BrowserModule);
+    // Loaded once and kept: a second load only counts a reference.
+    if (!module.load())
+        return nullptr;
+    return reinterpret_cast<TCreateWebLink>(module.resolve(CreateWebLinkSymbol));
+}
+
+// The text of an HTML file in the charset its meta element names (UTF-8 when it
+// names none or one nobody knows).
+QString readHtml(const QByteArray& bytes)
+{
+    QStringDecoder decoder = QStringDecoder::decoderForHtml(bytes);
+    if (!decoder.isValid())
+        decoder = QStringDecoder(QStringDecoder::Utf8);
+    return decoder(bytes);
+}
+
 } // namespace
 
 void PrepareBrowserEnvironment()
 {
-    addChromiumFlags({"--disable-background-networking", "--disable-component-update",
-                      "--disable-domain-reliability", "--no-pings"});
-    if (geteuid() == 0) {
-        if (!qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
-            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-        addChromiumFlags({"--disable-gpu"});
-    }
-}
-
-QWebEngineView* SetupWebLink(QWidget* pnlWeb)
-{
-    PrepareBrowserEnvironment();
-    auto* webLink = new QWebEngineView(pnlWeb);
-    webLink->setObjectName(QStringLiteral("webLink"));
-    webLink->setGeometry(-11, -16, 2000, 841);
-    // Showing the browser starts its engine, about 200 ms of work: it stays
-    // hidden until StartNavigateThr needs it, after the window is on the screen.
-    webLink->hide();
-    auto* appEvent = new TAppEvent1(webLink, webLink);
-    qApp->installEventFilter(appEvent);
-    return webLink;
+    addChromiumFlags({// Chromium keeps off the network on its own.
+                      "--disable-background-networking", "--disable-component-update",
+                      "--disable-domain-reliability", "--no-pings",
+                      // One small page: one renderer process at most, drawn in software.
+                      "--renderer-process-limit=1", "--disable-gpu"});
+    // Chromium refuses to run as root with its sandbox (such runs are containers and CI).
+    if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // Without the sandbox, the zygote processes that prepare sandboxed renderers serve nothing.
+    const bool sandboxOff = (qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")
+                             && qgetenv("QTWEBENGINE_DISABLE_SANDBOX") != "0")
+        || qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").simplified().split(' ').contains("--no-sandbox");
+    if (sandboxOff)
+        addChromiumFlags({"--no-zygote"});
+    // Nothing in the program draws with OpenGL: on X11, Qt then never loads the
+    // driver (Qt reads this when OpenGL is first asked for, which is here).
+    if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
 }
 
 QString ReadSiteBase()
@@ -80,35 +162,6 @@ QString LocalPagePath()
 }
 
 namespace {
-
-// What StartNavigateThr does once the window is on the screen.
-void chooseAndLoad(QWebEngineView* webLink)
-{
-    const QString remote = RemotePageAddress(ReadSiteBase());
-    const QString local = LocalPagePath();
-    if (!remote.isEmpty()) {
-        // Started first, so the check runs while the browser engine starts below.
-        auto* thread = new NavigateThr(remote, local);
-        QObject::connect(thread, &NavigateThr::Navigate, webLink,
-                         [webLink](const QUrl& url) { webLink->load(url); }, Qt::QueuedConnection);
-        QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-        // A check still pending when the program ends is cut short, so the
-        // thread never outlives the objects it uses.
-        QObject::connect(qApp, &QCoreApplication::aboutToQuit, thread, [thread] {
-            thread->requestInterruption();
-            thread->wait();
-        });
-        thread->start();
-        if (!thread->isRunning() && !thread->isFinished())
-            delete thread; // the thread could not be made: the panel stays white
-    }
-
-    // A page that finishes loading must not take the keyboard from the note editor.
-    webLink->settings()->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
-    webLink->show();
-    if (remote.isEmpty() && QFileInfo(local).isFile())
-        webLink->load(QUrl::fromLocalFile(local));
-}
 
 // Runs the work once the window that holds the widget has painted its first
 // frame, or after a second at the latest (a window that starts hidden).
@@ -156,11 +209,136 @@ private:
 
 } // namespace
 
-void StartNavigateThr(QWebEngineView* webLink)
+void (*TWebPanel::OpenUrl)(const QUrl& url) = openWithDesktop;
+QString TWebPanel::BrowserModule;
+
+TWebPanel::TWebPanel(QWidget* pnlWeb) : QObject(pnlWeb), FPnlWeb(pnlWeb), FAppEvent(new TAppEvent1(pnlWeb, this))
+{
+    setObjectName(QStringLiteral("webPanel"));
+    qApp->installEventFilter(FAppEvent);
+}
+
+TWebPanel::~TWebPanel() = default;
+
+QTextBrowser* TWebPanel::webLocal() const
+{
+    return FWebLocal;
+}
+
+QWidget* TWebPanel::webLink() const
+{
+    return FWebLink;
+}
+
+void TWebPanel::StartNavigateThr()
 {
     // Once per start of the program: a second show of the window changes nothing.
-    if (webLink->property("navigateStarted").toBool())
+    if (FStarted)
         return;
-    webLink->setProperty("navigateStarted", true);
-    new AfterFirstFrame(webLink, [webLink] { chooseAndLoad(webLink); });
+    FStarted = true;
+    const QString local = LocalPagePath();
+    if (QFileInfo(local).isFile())
+        ShowLocalPage(local);
+    new AfterFirstFrame(FPnlWeb, [panel = QPointer<TWebPanel>(this)] {
+        if (panel)
+            panel->startThread();
+    });
 }
+
+void TWebPanel::startThread()
+{
+    const QString remote = RemotePageAddress(ReadSiteBase());
+    if (remote.isEmpty())
+        return;
+    auto* thread = new NavigateThr(remote, LocalPagePath());
+    connect(thread, &NavigateThr::Navigate, this, &TWebPanel::navigate, Qt::QueuedConnection);
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    // A check still pending when the program ends is cut short, so the thread
+    // never outlives the objects it uses.
+    connect(qApp, &QCoreApplication::aboutToQuit, thread, [thread] {
+        thread->requestInterruption();
+        thread->wait();
+    });
+    thread->start();
+    if (!thread->isRunning() && !thread->isFinished())
+        delete thread; // the thread could not be made: the local page stays
+}
+
+void TWebPanel::navigate(const QUrl& url)
+{
+    if (url.isLocalFile())
+        ShowLocalPage(url.toLocalFile());
+    else
+        ShowRemotePage(url);
+}
+
+void TWebPanel::ShowLocalPage(const QString& path)
+{
+    const QUrl url = QUrl::fromLocalFile(path);
+    if (FWebLink || (FWebLocal && FLocalPage == url))
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return; // a missing page leaves the panel as it is
+    const QString html = readHtml(file.readAll());
+
+    if (!FWebLocal) {
+        FWebLocal = new QTextBrowser(FPnlWeb);
+        FWebLocal->setObjectName(QStringLiteral("webLocal"));
+        FWebLocal->setGeometry(FPnlWeb->rect());
+        FWebLocal->setFrameShape(QFrame::NoFrame);
+        FWebLocal->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        FWebLocal->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // The note editor keeps the keyboard; the page is read and clicked only.
+        FWebLocal->setFocusPolicy(Qt::NoFocus);
+        FWebLocal->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+        FWebLocal->setOpenLinks(false);
+        // The page's own margins place its content, as in a web browser.
+        FWebLocal->document()->setDocumentMargin(0);
+        connect(FWebLocal, &QTextBrowser::anchorClicked, this, [this](const QUrl& link) {
+            const QUrl target = FLocalPage.resolved(link);
+            if (target.hasFragment() && target.adjusted(QUrl::RemoveFragment) == FLocalPage) {
+                FWebLocal->scrollToAnchor(target.fragment());
+                return;
+            }
+            // Pages and mail only; a script address means nothing outside the page.
+            static const QStringList schemes{QStringLiteral("http"), QStringLiteral("https"),
+                                             QStringLiteral("file"), QStringLiteral("mailto")};
+            if (schemes.contains(target.scheme().toLower()))
+                OpenUrl(target);
+        });
+    }
+    FLocalPage = url;
+    // Pictures named relative to the page are found beside it.
+    FWebLocal->setSearchPaths({QFileInfo(path).absolutePath()});
+    FWebLocal->setHtml(html);
+    FWebLocal->show();
+    emit PageShown(url, true);
+}
+
+void TWebPanel::ShowRemotePage(const QUrl& url)
+{
+    if (FWebLink)
+        return;
+    const TBrowserEnvironmentScope environment;
+    PrepareBrowserEnvironment();
+    setSharedOpenGlContext();
+    const TCreateWebLink create = loadBrowserModule();
+    if (!create)
+        return; // no browser on this machine: the local page stays
+    FWebLink = create(FPnlWeb, url, [panel = QPointer<TWebPanel>(this), url](bool ok) {
+        if (!panel || panel->FRemoteShown)
+            return;
+        panel->FRemoteShown = true;
+        // The browser comes to the front now that its page is there.
+        if (panel->FWebLocal) {
+            panel->FWebLocal->hide();
+            panel->FWebLocal->deleteLater();
+            panel->FWebLocal = nullptr;
+        }
+        emit panel->PageShown(url, ok);
+    });
+    if (FWebLink && FWebLocal)
+        FWebLink->stackUnder(FWebLocal);
+}
+

@@ -1,31 +1,95 @@
 #pragma once
-// The web panel of the main window: the browser webLink inside pnlWeb, the
-// right-click filter AppEvent1 and the start of NavigateThr.
+// The web panel of the main window. pnlWeb shows the local page in webLocal, a
+// light text browser of Qt's own, and a remote page in webLink, the embedded
+// browser, which is made only when a remote page is to be shown: the browser
+// engine and its helper process cost about 150 MB, the local page under 10.
+// AppEvent1 swallows right clicks on both; NavigateThr chooses the page.
 //
-// The main window calls SetupWebLink(pnlWeb) while it builds its controls and
-// StartNavigateThr(webLink) as the last step of its show.
+// The main window makes a TWebPanel on pnlWeb while it builds its controls and
+// calls StartNavigateThr as the last step of its show.
 
+#include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QUrl>
 
-class QWebEngineView;
+class QTextBrowser;
 class QWidget;
+class TAppEvent1;
 
 // Path of the remote page on the maker's site.
 inline constexpr char16_t RemotePagePath[] = u"/rs/RiLi.htm";
 
-// Sets the browser's process switches that must be in place before the first
-// browser is made: Chromium keeps off the network on its own (no background
-// requests, component updates or pings), and, only when the program runs as
-// root, its sandbox and GPU are switched off (Chromium refuses to run as root
-// with its sandbox; such runs are containers and CI without a GPU). Switches the
-// user set already are kept. SetupWebLink calls it; calling it again is harmless.
-void PrepareBrowserEnvironment();
+class TWebPanel : public QObject {
+    Q_OBJECT
+public:
+    // Becomes a child of pnlWeb and installs AppEvent1 on the application; makes
+    // no page yet.
+    explicit TWebPanel(QWidget* pnlWeb);
+    ~TWebPanel() override;
 
-// Creates webLink, a 2000 x 841 browser at (-11, -16) inside pnlWeb (which clips
-// it, so only the 300 x 250 window starting 11 pixels right of and 16 pixels
-// below its corner shows), and installs AppEvent1 on the application. The
-// filter is a child of webLink (object name "AppEvent1") and goes with it.
-QWebEngineView* SetupWebLink(QWidget* pnlWeb);
+    // The light widget, while the local page is shown; else null.
+    QTextBrowser* webLocal() const;
+    // The browser, once a remote page is to be shown; else null.
+    QWidget* webLink() const;
+    TAppEvent1* appEvent() const { return FAppEvent; }
+
+    // Shows the local page at once (when its file exists), so the window's first
+    // frame has it, and, once that frame is painted (a second at the latest),
+    // reads the site address. Without a usable one nothing more happens and no
+    // thread is made. Otherwise NavigateThr is started; it hands its choice to
+    // the panel through a queued signal, deletes itself when done, and is asked
+    // to stop (and awaited, a few tens of milliseconds) when the application
+    // quits. A thread that cannot be made leaves the local page. Only the first
+    // call acts.
+    void StartNavigateThr();
+
+    // Shows the file in webLocal at the panel's geometry, 300 x 250 from its
+    // corner: without frame, scroll bars or keyboard focus; a link opens in the
+    // user's browser through OpenUrl. The same file again changes nothing.
+    void ShowLocalPage(const QString& path);
+
+    // Makes webLink (the first call only; the browser module is loaded then, in
+    // the environment of PrepareBrowserEnvironment) and has it load the address.
+    // The local page stays in front until the first load ends, with success or
+    // not; then webLocal goes and the browser shows. When the module cannot be
+    // loaded the local page stays.
+    void ShowRemotePage(const QUrl& url);
+
+    // The application's own hook for the local page's links (replaceable for
+    // tests): the desktop's handler for the address.
+    static void (*OpenUrl)(const QUrl& url);
+    // Path of the browser module; empty: beside the executable.
+    static QString BrowserModule;
+
+signals:
+    // The page is on the screen: the local page once rendered, the remote page
+    // once its first load ended (ok false when it failed).
+    void PageShown(const QUrl& url, bool ok);
+
+private:
+    void navigate(const QUrl& url);
+    void startThread();
+
+    QWidget* FPnlWeb;
+    TAppEvent1* FAppEvent;
+    QPointer<QTextBrowser> FWebLocal;
+    QUrl FLocalPage; // the file webLocal shows
+    QPointer<QWidget> FWebLink;
+    bool FStarted = false;
+    bool FRemoteShown = false;
+};
+
+// Sets the environment the browser engine reads when it starts. Chromium keeps
+// off the network on its own (no background requests, component updates or
+// pings), runs one renderer process at most and draws in software. When the
+// program runs as root, Chromium's sandbox is switched off (Chromium refuses to
+// run as root with it); without the sandbox no zygote processes are started. On
+// X11, Qt is kept from loading the OpenGL driver: nothing in the program draws
+// with it. A switch or variable the user set already is kept as the user set
+// it. ShowRemotePage calls it before it makes the browser and restores the
+// environment afterwards; calling it again is harmless.
+void PrepareBrowserEnvironment();
 
 // The base address of the maker's site: the first line of "data\site.ini"
 // (GBK), trimmed, as ReadSiteIni reads it for every user of the file.
@@ -38,13 +102,3 @@ QString RemotePageAddress(const QString& base);
 
 // Program directory + "source\Navigate\default.htm".
 QString LocalPagePath();
-
-// Decides what webLink shows, once the window holding it is on the screen (its
-// first frame painted; a second at the latest), so the browser engine's start
-// never delays the window. Without a usable base address the local page is
-// loaded then (nothing when it is missing) and no thread is made. Otherwise
-// NavigateThr is started; it hands its choice to webLink through a queued
-// signal, deletes itself when done, and is asked to stop (and awaited, a few
-// tens of milliseconds) when the application quits. A thread that cannot be
-// made leaves the panel white; nothing is reported. Only the first call acts.
-void StartNavigateThr(QWebEngineView* webLink);

@@ -12,6 +12,9 @@
 #include <QTest>
 
 #include <memory>
+#include <optional>
+
+#include <unistd.h>
 
 class NavigateTest : public QObject {
     Q_OBJECT
@@ -28,6 +31,8 @@ private slots:
     void remotePageAddress();
     void readSiteBase_data();
     void readSiteBase();
+    void browserEnvironment_data();
+    void browserEnvironment();
 };
 
 void NavigateTest::checkOnline_data()
@@ -227,6 +232,72 @@ void NavigateTest::readSiteBase()
         f.write(bytes);
     }
     QCOMPARE(ReadSiteBase(), expected);
+}
+
+void NavigateTest::browserEnvironment_data()
+{
+    QTest::addColumn<QByteArray>("userFlags");
+    QTest::addColumn<QByteArray>("userSandbox"); // QTWEBENGINE_DISABLE_SANDBOX; "-" for unset
+    QTest::addColumn<QByteArray>("userGl");      // QT_XCB_GL_INTEGRATION; "-" for unset
+    QTest::addColumn<QByteArrayList>("present");
+    QTest::addColumn<QByteArrayList>("absent");
+    const bool root = geteuid() == 0;
+    const QByteArrayList ours{"--disable-background-networking", "--no-pings", "--renderer-process-limit=1",
+                              "--disable-gpu"};
+    QTest::newRow("nothing set") << QByteArray() << QByteArray("-") << QByteArray("-")
+                                 << (root ? ours + QByteArrayList{"--no-zygote"} : ours)
+                                 << (root ? QByteArrayList{} : QByteArrayList{"--no-zygote"});
+    QTest::newRow("the user's renderer limit") << QByteArray("--renderer-process-limit=3") << QByteArray("1")
+                                               << QByteArray("-")
+                                               << QByteArrayList{"--renderer-process-limit=3", "--no-zygote"}
+                                               << QByteArrayList{"--renderer-process-limit=1"};
+    QTest::newRow("sandbox off by switch") << QByteArray("--no-sandbox") << QByteArray("0") << QByteArray("-")
+                                           << QByteArrayList{"--no-sandbox", "--no-zygote"} << QByteArrayList{};
+    QTest::newRow("sandbox left on by the user") << QByteArray() << QByteArray("0") << QByteArray("xcb_glx")
+                                                 << ours << QByteArrayList{"--no-zygote"};
+}
+
+// The switches the browser engine starts with; what the user set wins.
+void NavigateTest::browserEnvironment()
+{
+    QFETCH(QByteArray, userFlags);
+    QFETCH(QByteArray, userSandbox);
+    QFETCH(QByteArray, userGl);
+    QFETCH(QByteArrayList, present);
+    QFETCH(QByteArrayList, absent);
+    const char* names[] = {"QTWEBENGINE_CHROMIUM_FLAGS", "QTWEBENGINE_DISABLE_SANDBOX", "QT_XCB_GL_INTEGRATION"};
+    QList<std::optional<QByteArray>> saved;
+    for (const char* name : names)
+        saved.append(qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
+    auto set = [](const char* name, const QByteArray& value) {
+        if (value == "-")
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    };
+    set(names[0], userFlags);
+    set(names[1], userSandbox);
+    set(names[2], userGl);
+
+    PrepareBrowserEnvironment();
+    PrepareBrowserEnvironment(); // a second call adds nothing
+    const QByteArrayList flags = qgetenv(names[0]).split(' ');
+    const QByteArray sandbox = qgetenv(names[1]);
+    const QByteArray gl = qgetenv(names[2]);
+    for (int i = 0; i < 3; ++i) {
+        if (saved[i])
+            qputenv(names[i], *saved[i]);
+        else
+            qunsetenv(names[i]);
+    }
+
+    for (const QByteArray& flag : present)
+        QVERIFY2(flags.count(flag) == 1, flag.constData());
+    for (const QByteArray& flag : absent)
+        QVERIFY2(!flags.contains(flag), flag.constData());
+    // The user's sandbox choice stays; as root it is switched off when unset.
+    QCOMPARE(sandbox, userSandbox == "-" ? QByteArray(geteuid() == 0 ? "1" : "") : userSandbox);
+    QCOMPARE(gl, userGl == "-" ? QByteArray("none") : userGl);
 }
 
 QTEST_GUILESS_MAIN(NavigateTest)

@@ -1,63 +1,34 @@
-// The web panel with a real browser: its place in pnlWeb, the page it shows
-// for each site setting, and the filter that swallows right clicks in it.
+// The web panel with a remote page and the real browser: the switch from the
+// local page, the browser's place in pnlWeb, and the filter that swallows right
+// clicks in it.
 
 #include "http_server.h"
 #include "web_fixture.h"
 
-#include "app/web/app_event.h"
-#include "app/web/web_panel.h"
-
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QMenu>
-#include <QMouseEvent>
-#include <QProcess>
 #include <QSignalSpy>
-#include <QTest>
-#include <QTextEdit>
-#include <QTimer>
-#include <QWebEngineView>
-
-#include <cstdio>
-#include <memory>
 
 namespace {
 
-// pnlLeft with pnlWeb at 1, 1 and, beside it, an editor standing for the note editor.
-struct Frame {
-    Frame()
-    {
-        window.resize(760, 520);
-        pnlLeft = new QWidget(&window);
-        pnlLeft->setGeometry(4, 80, 302, 441);
-        pnlWeb = new QWidget(pnlLeft);
-        pnlWeb->setObjectName(QStringLiteral("pnlWeb"));
-        pnlWeb->setGeometry(1, 1, 300, 250);
-        editor = new QTextEdit(&window);
-        editor->setGeometry(315, 80, 423, 381);
-        webLink = SetupWebLink(pnlWeb);
-        appEvent = webLink->findChild<TAppEvent1*>(QStringLiteral("AppEvent1"));
-    }
-    void show()
-    {
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-    }
-    QWidget window;
-    QWidget* pnlLeft = nullptr;
-    QWidget* pnlWeb = nullptr;
-    QTextEdit* editor = nullptr;
-    QWebEngineView* webLink = nullptr;
-    TAppEvent1* appEvent = nullptr;
-};
-
-bool WaitLoaded(QWebEngineView* view, QSignalSpy& spy)
+// Waits for the panel to show the page at url; returns whether it loaded.
+bool WaitShown(QSignalSpy& shown, const QUrl& url)
 {
-    if (spy.isEmpty() && !spy.wait(20000))
-        return false;
-    return spy.constLast().at(0).toBool() && view->url().isValid();
+    QDeadlineTimer patience(30000);
+    while (!patience.hasExpired()) {
+        for (const QList<QVariant>& args : shown)
+            if (args.at(0).toUrl() == url)
+                return args.at(1).toBool();
+        shown.wait(200);
+    }
+    return false;
+}
+
+QUrl RemotePage(const TinyHttpServer& server)
+{
+    return QUrl(server.base() + QStringLiteral("/rs/RiLi.htm"));
 }
 
 } // namespace
@@ -65,115 +36,106 @@ bool WaitLoaded(QWebEngineView* view, QSignalSpy& spy)
 class WebPanelTest : public QObject {
     Q_OBJECT
 private slots:
-    void placedInPanel();
-    void showsPageForSite_data();
-    void showsPageForSite();
-    void missingLocalPageNavigatesNothing();
+    void startSwitchesToRemotePage();
+    void localPageStaysUntilLoaded_data();
+    void localPageStaysUntilLoaded();
     void loadKeepsEditorFocus();
     void filterDecisions_data();
     void filterDecisions();
     void rightClickOpensNoBrowserMenu();
-    void quitDuringCheckIsPrompt();
 };
 
-void WebPanelTest::placedInPanel()
+// The site answers: the local page is shown at once, the browser is made when
+// the worker chooses the remote page, and takes the panel once the page is there.
+void WebPanelTest::startSwitchesToRemotePage()
 {
     WebFixture fx;
+    QVERIFY(fx.ok);
+    TinyHttpServer server;
+    QVERIFY(server.ok());
+    QVERIFY(fx.writeSite(server.base()));
+    const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     Frame f;
+    QSignalSpy shown(f.panel, &TWebPanel::PageShown);
+    f.panel->StartNavigateThr();
+    QVERIFY(f.panel->webLocal());
+    QVERIFY(!f.panel->webLink());
     f.show();
-    // The browser engine starts only after the window is up.
-    QVERIFY(!f.webLink->isVisible());
-    StartNavigateThr(f.webLink);
-    QTRY_VERIFY(f.webLink->isVisible());
-    QCOMPARE(f.webLink->parentWidget(), f.pnlWeb);
-    QCOMPARE(f.webLink->geometry(), QRect(-11, -16, 2000, 841));
-    QCOMPARE(f.webLink->objectName(), QStringLiteral("webLink"));
-    QVERIFY(f.appEvent);
-    QVERIFY(f.appEvent->pmEmpty()->isEmpty());
-    // Only the 300 x 250 window starting at (11, 16) of the browser shows.
-    QWidget* surface = f.webLink->focusProxy(); // the browser's drawing surface fills it
+    QVERIFY(WaitShown(shown, RemotePage(server)));
+
+    QWidget* webLink = f.panel->webLink();
+    QVERIFY(webLink);
+    QCOMPARE(webLink->property("url").toUrl(), RemotePage(server));
+    QCOMPARE(server.paths.value(0), QStringLiteral("/rs/RiLi.htm"));
+    QCOMPARE(shown.at(0).at(0).toUrl(), QUrl::fromLocalFile(fx.localPage()));
+    QTRY_VERIFY(!f.panel->webLocal());
+    QCOMPARE(f.pageInFront(), webLink);
+    // Its place: 2000 x 841 at (-11, -16) in pnlWeb, of which only the 300 x 250
+    // window starting 11 pixels right of and 16 below its corner shows.
+    QCOMPARE(webLink->objectName(), QStringLiteral("webLink"));
+    QCOMPARE(webLink->parentWidget(), f.pnlWeb);
+    QCOMPARE(webLink->geometry(), QRect(-11, -16, 2000, 841));
+    QWidget* surface = webLink->focusProxy(); // the browser's drawing surface fills it
     QVERIFY(surface);
     QCOMPARE(surface->size(), QSize(2000, 841));
     QCOMPARE(surface->visibleRegion(), QRegion(11, 16, 300, 250));
+    // The engine's start-up environment is not left to programs started later.
+    QCOMPARE(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"), flags);
+    QVERIFY(!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"));
 }
 
-void WebPanelTest::showsPageForSite_data()
+void WebPanelTest::localPageStaysUntilLoaded_data()
 {
-    QTest::addColumn<bool>("online");
-    QTest::addColumn<QString>("site"); // "%server" and "%closed" stand for the test's ports; empty: no file
-    QTest::addColumn<QString>("expected"); // "remote" or "local"
-    QTest::newRow("no site file: local page at once") << true << "" << "local";
-    QTest::newRow("unusable site address") << true << "ftp://dorvel.example" << "local";
-    QTest::newRow("site answers") << true << "%server" << "remote";
-    QTest::newRow("site unreachable") << true << "%closed" << "local";
-    QTest::newRow("offline") << false << "%server" << "local";
+    QTest::addColumn<bool>("serverUp");
+    QTest::newRow("page loads") << true;
+    // The browser then shows its own account of the failure.
+    QTest::newRow("page fails to load") << false;
 }
 
-void WebPanelTest::showsPageForSite()
+void WebPanelTest::localPageStaysUntilLoaded()
 {
-    QFETCH(bool, online);
-    QFETCH(QString, site);
-    QFETCH(QString, expected);
+    QFETCH(bool, serverUp);
     WebFixture fx;
-    QVERIFY(fx.ok);
-    WebFixture::setOnline(online);
     TinyHttpServer server;
-    QVERIFY(server.ok());
-    if (!site.isEmpty()) {
-        site.replace(QStringLiteral("%server"), server.base());
-        site.replace(QStringLiteral("%closed"), QStringLiteral("http://127.0.0.1:%1").arg(ClosedPort()));
-        QVERIFY(fx.writeSite(site));
-    }
+    const QUrl url = serverUp ? RemotePage(server)
+                              : QUrl(QStringLiteral("http://127.0.0.1:%1/rs/RiLi.htm").arg(ClosedPort()));
     Frame f;
+    f.panel->ShowLocalPage(fx.localPage());
     f.show();
-    QSignalSpy loaded(f.webLink, &QWebEngineView::loadFinished);
-    StartNavigateThr(f.webLink);
-    QVERIFY(WaitLoaded(f.webLink, loaded));
-    if (expected == QStringLiteral("remote")) {
-        QCOMPARE(f.webLink->url(), QUrl(server.base() + QStringLiteral("/rs/RiLi.htm")));
-        QCOMPARE(server.paths.value(0), QStringLiteral("/rs/RiLi.htm"));
-    } else {
-        QCOMPARE(f.webLink->url(), QUrl::fromLocalFile(fx.localPage()));
-        QVERIFY(server.paths.isEmpty());
-    }
+    QSignalSpy shown(f.panel, &TWebPanel::PageShown);
+    f.panel->ShowRemotePage(url);
+    QVERIFY(f.panel->webLink());
+    QVERIFY(f.panel->webLink()->isVisible());
+    QCOMPARE(f.pageInFront(), f.panel->webLocal());
+    QCOMPARE(WaitShown(shown, url), serverUp);
+    QTRY_COMPARE(f.pageInFront(), f.panel->webLink());
+    QVERIFY(!f.panel->webLocal());
+    // A second remote page makes no second browser.
+    QWidget* webLink = f.panel->webLink();
+    f.panel->ShowRemotePage(url);
+    QCOMPARE(f.pnlWeb->findChildren<QWidget*>(QStringLiteral("webLink")), QList<QWidget*>{webLink});
 }
 
-void WebPanelTest::missingLocalPageNavigatesNothing()
-{
-    for (const bool withSite : {false, true}) {
-        WebFixture fx(false);
-        WebFixture::setOnline(false);
-        if (withSite)
-            QVERIFY(fx.writeSite(QStringLiteral("http://127.0.0.1:%1").arg(ClosedPort())));
-        Frame f;
-        f.show();
-        QSignalSpy started(f.webLink, &QWebEngineView::loadStarted);
-        StartNavigateThr(f.webLink);
-        QTest::qWait(300);
-        QCOMPARE(started.count(), 0);
-        QVERIFY(f.webLink->url().isEmpty());
-    }
-}
-
-// The note editor keeps the keyboard while the panel loads its page.
+// The note editor keeps the keyboard while the browser loads its page.
 void WebPanelTest::loadKeepsEditorFocus()
 {
     WebFixture fx;
+    TinyHttpServer server;
     Frame f;
     f.show();
     f.window.activateWindow();
     f.editor->setFocus();
     QTRY_VERIFY(f.editor->hasFocus());
-    QSignalSpy loaded(f.webLink, &QWebEngineView::loadFinished);
-    StartNavigateThr(f.webLink);
-    QVERIFY(WaitLoaded(f.webLink, loaded));
+    QSignalSpy shown(f.panel, &TWebPanel::PageShown);
+    f.panel->ShowRemotePage(RemotePage(server));
+    QVERIFY(WaitShown(shown, RemotePage(server)));
     QTest::qWait(100);
     QVERIFY(f.editor->hasFocus());
 }
 
 void WebPanelTest::filterDecisions_data()
 {
-    QTest::addColumn<QString>("target"); // "webLink", "inner" (the browser's own widget), "pnlWeb", "editor"
+    QTest::addColumn<QString>("target"); // "webLink" or "inner" (the browser's own widget)
     QTest::addColumn<int>("type");
     QTest::addColumn<int>("button"); // for mouse events; for context menus 0 mouse, 1 keyboard
     QTest::addColumn<bool>("swallowed");
@@ -185,13 +147,8 @@ void WebPanelTest::filterDecisions_data()
     QTest::newRow("right double click inside webLink") << "inner" << dbl << int(Qt::RightButton) << true;
     QTest::newRow("left press inside webLink") << "inner" << press << int(Qt::LeftButton) << false;
     QTest::newRow("left release inside webLink") << "inner" << release << int(Qt::LeftButton) << false;
-    QTest::newRow("middle press inside webLink") << "inner" << press << int(Qt::MiddleButton) << false;
     QTest::newRow("mouse context menu inside webLink") << "inner" << menu << 0 << true;
     QTest::newRow("keyboard context menu inside webLink") << "inner" << menu << 1 << false;
-    QTest::newRow("right press on pnlWeb itself") << "pnlWeb" << press << int(Qt::RightButton) << false;
-    QTest::newRow("right press in the editor") << "editor" << press << int(Qt::RightButton) << false;
-    QTest::newRow("right release in the editor") << "editor" << release << int(Qt::RightButton) << false;
-    QTest::newRow("mouse context menu in the editor") << "editor" << menu << 0 << false;
 }
 
 void WebPanelTest::filterDecisions()
@@ -201,32 +158,17 @@ void WebPanelTest::filterDecisions()
     QFETCH(int, button);
     QFETCH(bool, swallowed);
     WebFixture fx;
+    TinyHttpServer server;
     Frame f;
     f.show();
-    f.webLink->show(); // as StartNavigateThr does; the browser's own widget comes with its page
-    f.webLink->page();
-    QTRY_VERIFY(f.webLink->focusProxy());
-    QWidget* inner = f.webLink->focusProxy();
-    QVERIFY(inner != f.webLink && f.webLink->isAncestorOf(inner));
-    QWidget* w = target == QStringLiteral("webLink") ? f.webLink
-        : target == QStringLiteral("inner")          ? inner
-        : target == QStringLiteral("pnlWeb")         ? f.pnlWeb
-                                      : f.editor->viewport();
-
-    std::unique_ptr<QEvent> event;
-    const QPointF local(20, 20);
-    if (type == QEvent::ContextMenu)
-        event = std::make_unique<QContextMenuEvent>(button == 0 ? QContextMenuEvent::Mouse : QContextMenuEvent::Keyboard,
-                                                    local.toPoint(), w->mapToGlobal(local.toPoint()));
-    else
-        event = std::make_unique<QMouseEvent>(QEvent::Type(type), local, w->mapToGlobal(local), Qt::MouseButton(button),
-                                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButton(button),
-                                              Qt::NoModifier);
-    const int before = f.appEvent->FSwallowed;
-    QCOMPARE(f.appEvent->AppEvent1Message(w, event.get()), swallowed);
-    // Every swallowed button event counts; the context-menu event that follows does not.
-    QCOMPARE(f.appEvent->FSwallowed - before, swallowed && type != QEvent::ContextMenu ? 1 : 0);
-    QVERIFY(!f.appEvent->pmEmpty()->isVisible());
+    f.panel->ShowRemotePage(RemotePage(server));
+    QWidget* webLink = f.panel->webLink();
+    QVERIFY(webLink);
+    QTRY_VERIFY(webLink->focusProxy());
+    QWidget* inner = webLink->focusProxy();
+    QVERIFY(inner != webLink && webLink->isAncestorOf(inner));
+    QWidget* w = target == QStringLiteral("webLink") ? webLink : inner;
+    CheckFilterDecision(f.appEvent, w, type, button, swallowed);
 }
 
 // Through the whole event path: without the filter a right click on the page
@@ -239,16 +181,15 @@ void WebPanelTest::rightClickOpensNoBrowserMenu()
     // The whole page is one link, so a left click anywhere follows it.
     server.page = "<!DOCTYPE html><html><body style='margin:0'>"
                   "<a href='#clicked' style='display:block;width:100vw;height:100vh'>link</a></body></html>";
-    QVERIFY(fx.writeSite(server.base()));
     Frame f;
     f.show();
-    f.webLink->setContextMenuPolicy(Qt::CustomContextMenu);
-    QSignalSpy browserMenu(f.webLink, &QWidget::customContextMenuRequested);
-    QSignalSpy loaded(f.webLink, &QWebEngineView::loadFinished);
-    StartNavigateThr(f.webLink);
-    QVERIFY(WaitLoaded(f.webLink, loaded));
-    QCOMPARE(f.webLink->url(), QUrl(server.base() + QStringLiteral("/rs/RiLi.htm")));
-    QWidget* inner = f.webLink->focusProxy();
+    QSignalSpy shown(f.panel, &TWebPanel::PageShown);
+    f.panel->ShowRemotePage(RemotePage(server));
+    QVERIFY(WaitShown(shown, RemotePage(server)));
+    QWidget* webLink = f.panel->webLink();
+    webLink->setContextMenuPolicy(Qt::CustomContextMenu);
+    QSignalSpy browserMenu(webLink, &QWidget::customContextMenuRequested);
+    QWidget* inner = webLink->focusProxy();
     const QPoint inPanel(11 + 150, 16 + 125); // middle of the visible window
 
     // The page takes input only once its first frame is up: click until it answers.
@@ -276,7 +217,7 @@ void WebPanelTest::rightClickOpensNoBrowserMenu()
     QVERIFY(!QApplication::activePopupWidget());
 
     QTest::mouseClick(inner, Qt::LeftButton, {}, inPanel);
-    QTRY_COMPARE_WITH_TIMEOUT(f.webLink->url().fragment(), QStringLiteral("clicked"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(webLink->property("url").toUrl().fragment(), QStringLiteral("clicked"), 10000);
 
     // The editor's own menu still opens (QTest delivers a click straight to the
     // widget, so the context-menu event is sent here as the widget system would).
@@ -287,64 +228,5 @@ void WebPanelTest::rightClickOpensNoBrowserMenu()
     QApplication::activePopupWidget()->close();
 }
 
-// The program ends while the check still waits for a silent server: the thread
-// is stopped and awaited at once, and the program ends cleanly. Run in a child
-// process, since quitting ends the application.
-void WebPanelTest::quitDuringCheckIsPrompt()
-{
-    SilentServer silent;
-    if (!silent.hangs)
-        QSKIP("no connection attempt hangs on this machine");
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("WEB_PANEL_TEST_QUIT_PORT"), QString::number(silent.port()));
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(), {});
-    QVERIFY(child.waitForFinished(30000));
-    const QByteArray out = child.readAllStandardOutput();
-    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(child.exitCode(), 0);
-    const QList<QByteArray> words = out.trimmed().split(' ');
-    QCOMPARE(words.value(0), QByteArray("quit-wait-ms"));
-    // The check alone would hold the program for up to its 3 s timeout.
-    QVERIFY2(words.value(1).toInt() < 1000, out.constData());
-}
-
-// The child of quitDuringCheckIsPrompt.
-static int QuitDuringCheckChild(int argc, char** argv, quint16 port)
-{
-    QApplication app(argc, argv);
-    WebFixture fx;
-    if (!fx.writeSite(QStringLiteral("http://127.0.0.1:%1").arg(port)))
-        return 2;
-    Frame f;
-    f.window.show();
-    StartNavigateThr(f.webLink);
-    // The thread is started just before the browser is shown.
-    if (!QTest::qWaitFor([&] { return f.webLink->isVisible(); }, 10000))
-        return 3;
-    QElapsedTimer sinceQuit;
-    // Connected after StartNavigateThr's own handler, so it runs after the wait.
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, [&] {
-        std::printf("quit-wait-ms %lld\n", static_cast<long long>(sinceQuit.elapsed()));
-        std::fflush(stdout);
-    });
-    QTimer::singleShot(100, [&] {
-        sinceQuit.start();
-        QCoreApplication::quit();
-    });
-    return app.exec();
-}
-
-int main(int argc, char** argv)
-{
-    const QByteArray quitPort = qgetenv("WEB_PANEL_TEST_QUIT_PORT");
-    if (!quitPort.isEmpty())
-        return QuitDuringCheckChild(argc, argv, static_cast<quint16>(quitPort.toUInt()));
-    QApplication app(argc, argv);
-    WebPanelTest test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
-
+QTEST_MAIN(WebPanelTest)
 #include "web_panel_test.moc"
