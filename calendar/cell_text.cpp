@@ -89,4 +89,29 @@ TDayCellTexts PlaceDayCellTexts(int cellRows, qreal dpr, const QFont& dayFont, c
     return placed;
 }
 
+std::optional<QPoint> PlaceCornerMark(QSize cellSize, QSize markSize, TCorner corner, int gap,
+                                      std::initializer_list<QRect> texts)
+{
+    if (markSize.isEmpty())
+        return std::nullopt;
+    const int x = corner == TCorner::TopRight ? cellSize.width() - gap - markSize.width() : gap;
+    const int highest = gap;
+    const int lowest = cellSize.height() - gap - markSize.height();
+    if (x < gap || x + markSize.width() > cellSize.width() - gap || lowest < highest)
+        return std::nullopt;
+    const auto clear = [&](int y) {
+        // The mark with its free margin must not meet any text's ink.
+        const QRect around = QRect(QPoint(x, y), markSize).adjusted(-gap, -gap, gap, gap);
+        for (const QRect& text : texts)
+            if (text.isValid() && around.intersects(text))
+                return false;
+        return true;
+    };
+    const int step = corner == TCorner::TopRight ? 1 : -1;
+    for (int y = corner == TCorner::TopRight ? highest : lowest; y >= highest && y <= lowest; y += step)
+        if (clear(y))
+            return QPoint(x, y);
+    return std::nullopt;
+}
+
 } // namespace calendar

@@ -17,6 +17,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QPainter>
+#include <QSet>
 #include <QStyle>
 #include <QTest>
 
@@ -880,6 +881,49 @@ private slots:
             QCOMPARE(offeredUnder[y], QStringList{"1900"});
         QCOMPARE(offeredUnder[1900], (QStringList{"1800", "1900"}));
         QCOMPARE(offeredUnder[2099], QStringList{"2090"});
+    }
+
+    // ---- marks: 休/班 and the owner's marked days --------------------------
+
+    void offDaysFollowTheLookUp()
+    {
+        Make();
+        QVERIFY(!cal->ShowOffDays());
+        cal->SetDateTime(Day(2024, 2, 10));
+        const auto offDay = [this](int d) { return cal->DaySlot(SlotOfDay(2024, 2, d)).OffDay; };
+        QCOMPARE(offDay(4), lunar::OffDay::Work);
+        QCOMPARE(offDay(10), lunar::OffDay::Rest);
+        QCOMPARE(offDay(20), lunar::OffDay::None);
+        // A look-up with the user's days changes the shown month at once,
+        // without a fill (no OnChange), and every later month.
+        lunar::TOffDays user;
+        user.AddUserText("2024-02-20 休\n2024-03-02 班\n");
+        changes = 0;
+        cal->SetOffDays(user);
+        QCOMPARE(offDay(20), lunar::OffDay::Rest);
+        QCOMPARE(offDay(4), lunar::OffDay::Work);
+        QCOMPARE(changes, 0);
+        cal->SetDateTime(Day(2024, 3, 1));
+        QCOMPARE(cal->DaySlot(SlotOfDay(2024, 3, 2)).OffDay, lunar::OffDay::Work);
+        QCOMPARE(cal->DaySlot(SlotOfDay(2024, 3, 1)).OffDay, lunar::OffDay::None);
+    }
+
+    void markedDaysBelongToTheirMonth()
+    {
+        Make();
+        cal->SetDateTime(Day(2024, 2, 10));
+        cal->SetMarkedDays({3, 14, 29, 0, 32, -1});
+        QCOMPARE(cal->MarkedDays(), (QSet<int>{3, 14, 29}));
+        // Another day of the month, a refill for a colour: the marks stay.
+        cal->SetDateTime(Day(2024, 2, 20));
+        cal->SetColorCnDate(QColor(0x00, 0x60, 0x00));
+        QCOMPARE(cal->MarkedDays(), (QSet<int>{3, 14, 29}));
+        // Another month: they were February's.
+        cal->SetDateTime(Day(2024, 3, 20));
+        QVERIFY(cal->MarkedDays().isEmpty());
+        cal->SetMarkedDays({1});
+        cal->SetDateTime(Day(2025, 3, 20)); // the same month of another year
+        QVERIFY(cal->MarkedDays().isEmpty());
     }
 
     void contextMenus()
