@@ -267,6 +267,7 @@ private:
     void MonthUpDownClick();
     void YearUpDownClick();
     void ShowDateOfUpDowns();
+    void LunarLookUpClick();
 
     TDrawGrid* FGrid = nullptr;
     TTitleLabel* FTodayLabel = nullptr;
