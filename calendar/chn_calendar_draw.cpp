@@ -349,7 +349,8 @@ void TChnCalendar::DrawDayCell(QPainter& p, int slot, int w, int h, const TGridD
             DrawOutline(p, whole, FColorSelectedFrame);
     }
     if (marks)
-        DrawDayMarks(p, s, dayInk, LineInkBox(p, textArea, Qt::AlignHCenter, placed.CnTop / dpr, text));
+        DrawDayMarks(p, s, dayInk, LineInkBox(p, textArea, Qt::AlignHCenter, placed.CnTop / dpr, text),
+                     State.Selected && (!FHideSelection || State.Focused));
 }
 
 namespace {
@@ -357,6 +358,7 @@ namespace {
 const QColor OffDayRestColor(0xE0, 0x00, 0x00); // 休
 const QColor OffDayWorkColor(0x50, 0x50, 0x50); // 班
 const QColor MarkedDayColor(0x30, 0x78, 0xE0);  // the dot of a marked day
+const QColor MarkedDayOnSelection(0xFF, 0xFF, 0xFF); // ... on the green of the selection
 
 // Draws a text picture so that its ink starts at the device pixel inkAt.
 void DrawInkAt(QPainter& p, const TTextPicture& picture, QPoint inkAt, qreal dpr)
@@ -368,7 +370,8 @@ void DrawInkAt(QPainter& p, const TTextPicture& picture, QPoint inkAt, qreal dpr
 
 } // namespace
 
-void TChnCalendar::DrawDayMarks(QPainter& p, const TcnDateInf& s, const QRect& dayInk, const QRect& cnInk)
+void TChnCalendar::DrawDayMarks(QPainter& p, const TcnDateInf& s, const QRect& dayInk, const QRect& cnInk,
+                                bool onSelection)
 {
     // Beside the texts, never over them: a mark finds no room in a cell too
     // small for it and is left out there.
@@ -396,13 +399,13 @@ void TChnCalendar::DrawDayMarks(QPainter& p, const TcnDateInf& s, const QRect& d
     }
 
     if (FMarkedDays & (1u << s.Day)) {
-        // A dot a sixth of the cell's height across, 4 to 6 pixels.
-        const int across = int(std::lround(std::clamp(logicalHeight / 6, 4, 6) * dpr));
+        // A dot a fifth of the cell's height across, 4 to 6 pixels.
+        const int across = int(std::lround(std::clamp(logicalHeight / 5, 4, 6) * dpr));
         if (const auto at = PlaceCornerMark(cell, QSize(across, across), TCorner::BottomLeft, gap, {dayInk, cnInk})) {
             p.save();
             p.setRenderHint(QPainter::Antialiasing, FTextAntialiasing);
             p.setPen(Qt::NoPen);
-            p.setBrush(MarkedDayColor);
+            p.setBrush(onSelection ? MarkedDayOnSelection : MarkedDayColor);
             p.drawEllipse(QRectF(at->x() / dpr, at->y() / dpr, across / dpr, across / dpr));
             p.restore();
         }

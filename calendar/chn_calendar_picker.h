@@ -182,10 +182,11 @@ public:
     const lunar::TOffDays& OffDays() const { return FOffDays; }
     void SetOffDays(const lunar::TOffDays& Value);
 
-    // Days of the shown month (1..31) whose cells carry a small dot in their
-    // bottom-left corner: the owner's marks, such as the days that hold a note.
-    // They belong to the month they were set for, so a fill that shows another
-    // month clears them. A write repaints only the cells whose mark changed.
+    // Days of the shown month (1..31) whose cells carry a small blue dot in
+    // their bottom-left corner (white on the selection): the owner's marks, such
+    // as the days that hold a note. They belong to the month they were set for,
+    // so a fill that shows another month clears them. A write repaints only the
+    // cells whose mark changed.
     QSet<int> MarkedDays() const;
     void SetMarkedDays(const QSet<int>& Value);
 
@@ -246,7 +247,7 @@ private:
     void DrawHeaderCell(QPainter& p, int ACol, int w, int h);
     void DrawWeekNumCell(QPainter& p, int ARow, int w, int h);
     void DrawDayCell(QPainter& p, int slot, int w, int h, const TGridDrawState& State);
-    void DrawDayMarks(QPainter& p, const TcnDateInf& s, const QRect& dayInk, const QRect& cnInk);
+    void DrawDayMarks(QPainter& p, const TcnDateInf& s, const QRect& dayInk, const QRect& cnInk, bool onSelection);
     void DrawInfoCell(QPainter& p, int slot, int w, int h);
     void DrawFrame(QPainter& p);
     void DrawBackYearMonth(QPainter& p);
