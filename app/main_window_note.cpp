@@ -203,11 +203,13 @@ void TMainFrm::SaveDayNote()
     if (DM && DM->Connected())
         NoteStore(DM->AdoCon()).Save(key, rtf); // a failed save is silent
     NoteReady = true;
+    MarkNoteDay(key);
 }
 
 void TMainFrm::chnRiliChange(QObject*)
 {
     LoadDayNote();
+    ShowNoteMarks();
 }
 
 void TMainFrm::rdtAbcChange()
