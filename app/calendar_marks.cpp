@@ -3,7 +3,8 @@
 #include "platform/rtf.h"
 
 #include <QFile>
-#include <QTextDocument>
+
+#include <algorithm>
 
 lunar::TOffDays ReadOffDays(const QString& path)
 {
@@ -21,17 +22,15 @@ lunar::TOffDays ReadOffDays(const QString& path)
 
 bool NoteTextShown(const QString& plainText)
 {
-    return !plainText.trimmed().isEmpty();
+    // The same test as platform::NoteHasText makes of a stored note.
+    return std::any_of(plainText.cbegin(), plainText.cend(), [](QChar c) { return !c.isSpace(); });
 }
 
 QSet<int> DaysWithNoteText(const QMap<int, QByteArray>& notes)
 {
     QSet<int> days;
-    QTextDocument doc;
-    for (auto it = notes.constBegin(); it != notes.constEnd(); ++it) {
-        platform::LoadNoteDocument(it.value(), doc);
-        if (NoteTextShown(doc.toPlainText()))
+    for (auto it = notes.constBegin(); it != notes.constEnd(); ++it)
+        if (platform::NoteHasText(it.value()))
             days.insert(it.key());
-    }
     return days;
 }

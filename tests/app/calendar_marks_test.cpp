@@ -152,7 +152,12 @@ void CalendarMarksTest::emptyMeansNoPlainText_data()
     QTest::newRow("RTF of an empty document") << rtfOf(QString()) << false;
     QTest::newRow("RTF of blank lines") << rtfOf(QStringLiteral(" \n\t\n\u3000")) << false;
     QTest::newRow("RTF, colour and font only") << QByteArray("{\\rtf1\\ansi{\\fonttbl{\\f0 SimSun;}}{\\colortbl;\\red255\\green0\\blue0;}\\f0\\cf1\\par}") << false;
+    QTest::newRow("RTF, text after empty paragraphs") << QByteArray("{\\rtf1\\ansi \\par\\par\\tab \\u20320?}") << true;
+    QTest::newRow("RTF, text then a non-breaking space") << QByteArray("{\\rtf1\\ansi 34,\\~}") << true;
+    QTest::newRow("RTF, only a skipped destination") << QByteArray("{\\rtf1\\ansi{\\*\\generator Riched20;}\\par}") << false;
     QTest::newRow("plain text") << QByteArray("plain") << true;
+    QTest::newRow("plain text in GBK") << QByteArray("\xC4\xE3\xBA\xC3") << true;
+    QTest::newRow("plain blanks") << QByteArray(" \r\n ") << false;
     QTest::newRow("empty bytes") << QByteArray() << false;
 }
 
@@ -161,6 +166,10 @@ void CalendarMarksTest::emptyMeansNoPlainText()
     QFETCH(QByteArray, data);
     QFETCH(bool, shown);
     QCOMPARE(DaysWithNoteText({{7, data}}).contains(7), shown);
+    // The same answer as the editor's text gives once the note is loaded.
+    QTextDocument doc;
+    platform::LoadNoteDocument(data, doc);
+    QCOMPARE(NoteTextShown(doc.toPlainText()), shown);
 }
 
 void CalendarMarksTest::monthQueryReadsOnlyTheMonthsDays()
