@@ -89,15 +89,15 @@ TDayCellTexts PlaceDayCellTexts(int cellRows, qreal dpr, const QFont& dayFont, c
     return placed;
 }
 
-std::optional<QPoint> PlaceCornerMark(QSize cellSize, QSize markSize, TCorner corner, int gap,
+std::optional<QPoint> PlaceCornerMark(QSize cellSize, QSize markSize, TCorner corner, int edge, int gap,
                                       std::initializer_list<QRect> texts)
 {
     if (markSize.isEmpty())
         return std::nullopt;
-    const int x = corner == TCorner::TopRight ? cellSize.width() - gap - markSize.width() : gap;
-    const int highest = gap;
-    const int lowest = cellSize.height() - gap - markSize.height();
-    if (x < gap || x + markSize.width() > cellSize.width() - gap || lowest < highest)
+    const int x = corner == TCorner::TopRight ? cellSize.width() - edge - markSize.width() : edge;
+    const int highest = edge;
+    const int lowest = cellSize.height() - edge - markSize.height();
+    if (x < edge || x + markSize.width() > cellSize.width() - edge || lowest < highest)
         return std::nullopt;
     const auto clear = [&](int y) {
         // The mark with its free margin must not meet any text's ink.

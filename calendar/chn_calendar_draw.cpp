@@ -379,9 +379,17 @@ void TChnCalendar::DrawDayMarks(QPainter& p, const TcnDateInf& s, const QRect& d
     const QSize cell = FCellBitmap.size();
     const int logicalHeight = int(std::lround(cell.height() / dpr));
     const int gap = std::max(1, int(std::lround(dpr))); // one logical pixel
+    const auto place = [&](QSize ink, TCorner corner) {
+        // A pixel off the selection's frame where the cell has room for it.
+        for (const int edge : {2 * gap, gap})
+            if (const auto at = PlaceCornerMark(cell, ink, corner, edge, gap, {dayInk, cnInk}))
+                return at;
+        return std::optional<QPoint>();
+    };
 
     if (FShowOffDays && s.OffDay != lunar::OffDay::None) {
-        const QString mark = QString::fromUtf8(lunar::OffDayMark(s.OffDay).data(), qsizetype(lunar::OffDayMark(s.OffDay).size()));
+        const std::string_view utf8 = lunar::OffDayMark(s.OffDay);
+        const QString mark = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
         const QColor color = s.OffDay == lunar::OffDay::Rest ? OffDayRestColor : OffDayWorkColor;
         constexpr int smallestPixels = 8;
         // A third of the cell's height, 9 to 12 pixels; smaller where that finds no room.
@@ -391,7 +399,7 @@ void TChnCalendar::DrawDayMarks(QPainter& p, const TcnDateInf& s, const QRect& d
             constexpr int unlimitedWidth = 100000;
             const TTextPicture& picture = TextPicture(PaintFont(font), color, mark, unlimitedWidth, dpr);
             const QSize ink(picture.InkRight - picture.InkLeft + 1, picture.InkBottom - picture.InkTop + 1);
-            if (const auto at = PlaceCornerMark(cell, ink, TCorner::TopRight, gap, {dayInk, cnInk})) {
+            if (const auto at = place(ink, TCorner::TopRight)) {
                 DrawInkAt(p, picture, *at, dpr);
                 break;
             }
@@ -401,7 +409,7 @@ void TChnCalendar::DrawDayMarks(QPainter& p, const TcnDateInf& s, const QRect& d
     if (FMarkedDays & (1u << s.Day)) {
         // A dot a fifth of the cell's height across, 4 to 6 pixels.
         const int across = int(std::lround(std::clamp(logicalHeight / 5, 4, 6) * dpr));
-        if (const auto at = PlaceCornerMark(cell, QSize(across, across), TCorner::BottomLeft, gap, {dayInk, cnInk})) {
+        if (const auto at = place(QSize(across, across), TCorner::BottomLeft)) {
             p.save();
             p.setRenderHint(QPainter::Antialiasing, FTextAntialiasing);
             p.setPen(Qt::NoPen);
