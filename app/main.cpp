@@ -8,6 +8,9 @@ int main(int argc, char** argv)
     // The embedded browser shares its OpenGL contexts with the widgets.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     TApplication app(argc, argv);
+    // A second start from the same program directory shows the running copy.
+    if (int exitCode = 0; !ClaimProgramDirectory(exitCode))
+        return exitCode;
     if (!StartUp()) {
         ShutDown();
         return 1;

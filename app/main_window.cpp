@@ -4,12 +4,12 @@
 #include "main_window.h"
 
 #include "picture_control.h"
+#include "settings_files.h"
 #include "web/web_panel.h"
 
 #include "calendar/chn_calendar_picker.h"
 #include "platform/autostart.h"
 #include "platform/fonts.h"
-#include "platform/gbk_text.h"
 #include "platform/light_palette.h"
 #include "platform/program_dir.h"
 #include "wallpaper/compose.h"
@@ -471,8 +471,13 @@ void TMainFrm::imgBGMouseMove()
 
 void TMainFrm::img_close_highlightClick()
 {
-    SaveNoteAndBounds();
+    if (FClosing)
+        return;
     FClosing = true;
+    if (!SaveNoteAndBounds()) {
+        FClosing = false; // the user stays, with notes not stored
+        return;
+    }
     close();
     QApplication::quit();
 }
@@ -490,7 +495,11 @@ void TMainFrm::closeEvent(QCloseEvent* event)
     // A close from the window manager does what the close button does.
     if (!FClosing) {
         FClosing = true;
-        SaveNoteAndBounds();
+        if (!SaveNoteAndBounds()) {
+            FClosing = false;
+            event->ignore();
+            return;
+        }
         QApplication::quit();
     }
     QWidget::closeEvent(event);
@@ -512,16 +521,9 @@ void TMainFrm::lblSetClick()
 
 void TMainFrm::OpenSitePage(const QString& path, const QString& localPage)
 {
-    // The maker's site, when its base address is configured; else the local page.
-    QString base;
-    if (const auto lines = platform::ReadGbkLines(platform::ResolvePath(QStringLiteral("data\\site.ini")));
-        lines && !lines->isEmpty())
-        base = lines->first().trimmed();
-    const QUrl site(base);
-    if (!base.isEmpty() && site.isValid() && (site.scheme() == QLatin1String("http") || site.scheme() == QLatin1String("https"))) {
-        while (base.endsWith(QLatin1Char('/')))
-            base.chop(1);
-        OpenUrl(QUrl(base + path));
+    // The maker's site, when a usable base address is configured; else the local page.
+    if (const QString page = SitePageAddress(ReadSiteIni(), path); !page.isEmpty()) {
+        OpenUrl(QUrl(page));
         return;
     }
     const QString local = platform::ResolvePath(localPage);
@@ -550,7 +552,11 @@ void TMainFrm::N_AutoStartClick(bool checked)
 
 void TMainFrm::N_ExitPrjClick()
 {
-    // Ends at once: no note save, no FormSize.ini.
+    // Ends at once: no note save, no FormSize.ini; only notes whose save
+    // failed earlier are tried once more, and the user is asked before they
+    // are lost.
+    if (!NotesSafeToEnd())
+        return;
     FClosing = true;
     QApplication::exit(0);
 }

@@ -17,6 +17,7 @@ class QPushButton;
 class QTextEdit;
 class QUrl;
 class QWebEngineView;
+class NoteSaver;
 class TImage;
 namespace calendar {
 class TChnCalendar;
@@ -30,8 +31,9 @@ public:
     explicit TMainFrm(QWidget* parent = nullptr);
     ~TMainFrm() override;
 
-    // Note store: load the note of the calendar's day into the editor, or store the
-    // editor's document as that day's note.
+    // Note store: load the note of the calendar's day into the editor (storing a
+    // changed note of another day first, under its own day), or store the
+    // editor's document as the note of the day it belongs to.
     void LoadDayNote();
     void SaveDayNote();
 
@@ -43,6 +45,9 @@ public:
     static void (*ShowMessage)(const QString& message);
     static QColor (*ChooseColor)(QWidget* parent, const QColor& initial);
     static void (*OpenUrl)(const QUrl& url);
+    // Asked when the program is to end while notes could not be stored: true
+    // to end all the same.
+    static bool (*ConfirmEndUnsaved)(QWidget* parent, const QString& reason);
     // Whether windows get the embedded browser; tests of other parts switch it off.
     static bool UseWebPanel;
 
@@ -78,6 +83,8 @@ public:
     QString FBackgroundName;
     int FBackgroundIndex = 0;
     int FNotePage = 0;
+    QString FNoteKey;                // the day key of the note the editor holds
+    NoteSaver* FNoteSaver = nullptr; // stores the notes; keeps those that failed
     // Bounds recorded just before SaveFormSize.
     int FSavedWidth = 750, FSavedHeight = 500, FSavedLeft = 0, FSavedTop = 0;
 
@@ -127,7 +134,9 @@ private:
     void FormShow();
     void ColorNoteEditor();
     static QString NoteEditorStyle(const QString& background);
-    void SaveNoteAndBounds();
+    bool SaveNoteAndBounds();
+    bool NotesSafeToEnd();
+    void ShowNoteSaveState();
     void ShowCloseState(TImage* shown);
     void ShowMiniState(TImage* shown);
     void ReplaceSelection(const QString& text);
@@ -146,6 +155,8 @@ private:
     QMetaObject::Connection FFocusConnection;
     bool FShown = false;
     bool FClosing = false;
+    bool FSaveSignShown = false; // lblDateTime shows that a save failed
+    QString FDateLabelText, FDateLabelStyle;
     Qt::Edges FCursorEdges;
 };
 

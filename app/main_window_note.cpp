@@ -5,6 +5,7 @@
 
 #include "application.h"
 #include "data_module.h"
+#include "note_saver.h"
 #include "note_store.h"
 #include "settings_files.h"
 #include "web/web_panel.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -31,6 +33,17 @@ void showMessageBox(const QString& message)
     QMessageBox::information(MainFrm, QApplication::applicationDisplayName(), message);
 }
 
+bool askEndUnsaved(QWidget* parent, const QString& reason)
+{
+    QMessageBox box(QMessageBox::Warning, QApplication::applicationDisplayName(),
+                    QStringLiteral("有记事未能保存（%1）。\n现在退出，这些记事将会丢失。仍要退出吗？").arg(reason),
+                    QMessageBox::NoButton, parent);
+    QPushButton* end = box.addButton(QStringLiteral("退出"), QMessageBox::DestructiveRole);
+    box.setDefaultButton(box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole));
+    box.exec();
+    return box.clickedButton() == end;
+}
+
 // 一 .. 日 for Monday .. Sunday.
 QString weekdayChar(const QDate& d)
 {
@@ -40,9 +53,14 @@ QString weekdayChar(const QDate& d)
 } // namespace
 
 void (*TMainFrm::ShowMessage)(const QString& message) = showMessageBox;
+bool (*TMainFrm::ConfirmEndUnsaved)(QWidget* parent, const QString& reason) = askEndUnsaved;
 
 void TMainFrm::FormCreate()
 {
+    // The saver of the notes is there before the first load.
+    FNoteSaver = new NoteSaver(this);
+    FNoteSaver->OnStateChanged = [this] { ShowNoteSaveState(); };
+
     // 1. The background list starts empty.
     FBackgroundName.clear();
     BackgroundCount = 0;
@@ -160,17 +178,53 @@ void TMainFrm::SaveFormSize()
     WriteFormSize(platform::ResolvePath(QStringLiteral("data\\FormSize.ini")), v);
 }
 
-void TMainFrm::SaveNoteAndBounds()
+bool TMainFrm::SaveNoteAndBounds()
 {
     // After a failed load the editor may still hold another day's note: saving it
     // would overwrite the selected day's note, so the save waits for NoteReady.
     if (NoteReady)
         SaveDayNote();
+    if (!NotesSafeToEnd())
+        return false;
     FSavedWidth = width();
     FSavedHeight = height();
     FSavedLeft = x();
     FSavedTop = y();
     SaveFormSize();
+    return true;
+}
+
+bool TMainFrm::NotesSafeToEnd()
+{
+    // The program is about to end: the notes not stored yet may wait for the
+    // database as long as a load would. If they still cannot be stored, the
+    // user decides.
+    if (!FNoteSaver->Failed() || FNoteSaver->Flush(1000))
+        return true;
+    return ConfirmEndUnsaved(this, FNoteSaver->LastError());
+}
+
+void TMainFrm::ShowNoteSaveState()
+{
+    // One quiet sign while the last save failed: the date label turns red and
+    // says so, with the reason as its tooltip. It goes with the next save that
+    // succeeds.
+    if (FNoteSaver->Failed()) {
+        if (!FSaveSignShown) {
+            FSaveSignShown = true;
+            FDateLabelText = lblDateTime->text();
+            FDateLabelStyle = lblDateTime->styleSheet();
+        }
+        lblDateTime->setText(QStringLiteral("记事未保存"));
+        // Scoped to the label, so that its tooltip keeps the usual look.
+        lblDateTime->setStyleSheet(QStringLiteral("#lblDateTime { %1 color: #FF0000; }").arg(FDateLabelStyle));
+        lblDateTime->setToolTip(QStringLiteral("记事暂未存入数据库，程序会自动重试。\n原因：%1").arg(FNoteSaver->LastError()));
+    } else if (FSaveSignShown) {
+        FSaveSignShown = false;
+        lblDateTime->setText(FDateLabelText);
+        lblDateTime->setStyleSheet(FDateLabelStyle);
+        lblDateTime->setToolTip(QString());
+    }
 }
 
 QString TMainFrm::DayKey() const
@@ -183,25 +237,37 @@ QString TMainFrm::DayKey() const
 
 void TMainFrm::LoadDayNote()
 {
+    // Whatever moved the date (a click in the grid, the title's up-downs,
+    // "今天", the menus, none of which takes the focus from the editor), a
+    // changed note goes under its own day before another one replaces it.
+    if (NoteReady && rdtAbc->document()->isModified())
+        SaveDayNote();
     const QString key = DayKey();
     NoteReady = false;
-    const NoteStore::LoadResult r =
-        DM && DM->Connected() ? NoteStore(DM->AdoCon()).Load(key) : NoteStore::LoadResult{};
+    // A note whose save has not gone through yet is newer than its row.
+    const std::optional<QByteArray> kept = FNoteSaver->Pending(key);
+    const NoteStore::LoadResult r = kept                      ? NoteStore::LoadResult{true, true, *kept, {}}
+                                    : DM && DM->Connected() ? NoteStore(DM->AdoCon()).Load(key)
+                                                            : NoteStore::LoadResult{};
     if (!r.ok) {
         ShowMessage(QStringLiteral("加载记事内容失败！"));
         return;
     }
     platform::LoadNoteDocument(r.data, *rdtAbc->document());
+    rdtAbc->document()->setModified(false);
+    FNoteKey = key;
     NoteReady = true;
 }
 
 void TMainFrm::SaveDayNote()
 {
-    const QString key = DayKey();
+    const QString key = FNoteKey.isEmpty() ? DayKey() : FNoteKey;
     NoteReady = false;
     const QByteArray rtf = platform::WriteRtf(*rdtAbc->document());
-    if (DM && DM->Connected())
-        NoteStore(DM->AdoCon()).Save(key, rtf); // a failed save is silent
+    // Stored, or kept by the saver until it can be: either way the editor's
+    // changes are in hand. A failure shows as a sign, not a message box.
+    FNoteSaver->Save(key, rtf);
+    rdtAbc->document()->setModified(false);
     NoteReady = true;
     MarkNoteDay(key);
 }

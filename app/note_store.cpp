@@ -91,7 +91,39 @@ NoteStore::MonthResult NoteStore::LoadMonth(int year, int month) const
     return r;
 }
 
-bool NoteStore::Save(const QString& key, const QByteArray& data, QString* error)
+namespace {
+
+// Sets the connection's busy timeout for the life of the object and puts the
+// old one back afterwards.
+class LockWait {
+public:
+    LockWait(const QSqlDatabase& db, int ms) : FDb(db)
+    {
+        if (ms < 0)
+            return;
+        QSqlQuery q(FDb);
+        if (q.exec(QStringLiteral("pragma busy_timeout")) && q.next()) {
+            FPrevious = q.value(0).toInt();
+            q.finish();
+            q.exec(QStringLiteral("pragma busy_timeout = %1").arg(ms));
+        }
+    }
+    ~LockWait()
+    {
+        if (FPrevious >= 0)
+            QSqlQuery(FDb).exec(QStringLiteral("pragma busy_timeout = %1").arg(FPrevious));
+    }
+    LockWait(const LockWait&) = delete;
+    LockWait& operator=(const LockWait&) = delete;
+
+private:
+    QSqlDatabase FDb;
+    int FPrevious = -1;
+};
+
+} // namespace
+
+bool NoteStore::Save(const QString& key, const QByteArray& data, QString* error, int lockWaitMs)
 {
     auto fail = [&](const QSqlQuery& q) {
         if (error)
@@ -103,6 +135,7 @@ bool NoteStore::Save(const QString& key, const QByteArray& data, QString* error)
             *error = QStringLiteral("bad day key");
         return false;
     }
+    const LockWait wait(FDb, lockWaitMs);
     QSqlQuery q(FDb);
     // An immediate transaction takes the write lock first, so the select and the
     // write see the same table even with a second program on the file.

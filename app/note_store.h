@@ -37,8 +37,10 @@ public:
     MonthResult LoadMonth(int year, int month) const;
 
     // Stores the document: updates the first row of the key, or inserts one. One
-    // transaction; false (and nothing stored) on any failure.
-    bool Save(const QString& key, const QByteArray& data, QString* error = nullptr);
+    // transaction; false (and nothing stored) on any failure. lockWaitMs: how
+    // long to wait for another program's write lock (-1: the connection's own
+    // busy timeout).
+    bool Save(const QString& key, const QByteArray& data, QString* error = nullptr, int lockWaitMs = -1);
 
 private:
     QSqlDatabase FDb;

@@ -1,10 +1,12 @@
 #include "settings_files.h"
 
 #include "platform/gbk_text.h"
+#include "platform/program_dir.h"
 
 #include <QFileInfo>
 #include <QSize>
 #include <QStringList>
+#include <QUrl>
 
 namespace {
 bool parseInt(const QStringList& lines, int index, int& out)
@@ -67,4 +69,32 @@ bool ReadAskBeforeApply(const QString& path, bool& ask)
 bool WriteAskBeforeApply(const QString& path, bool ask)
 {
     return platform::WriteGbkLines(path, {ask ? QStringLiteral("1") : QStringLiteral("0")});
+}
+
+QString ReadSiteIni()
+{
+    const auto lines = platform::ReadGbkLines(platform::ResolvePath(QStringLiteral("data\\site.ini")));
+    if (!lines || lines->isEmpty())
+        return {};
+    return lines->first().trimmed();
+}
+
+QString SitePageAddress(const QString& base, const QString& path)
+{
+    QString text = base.trimmed();
+    if (text.isEmpty())
+        return {};
+    if (!text.contains(u"://"))
+        text.prepend(u"http://");
+    const QUrl site(text, QUrl::StrictMode);
+    const QString scheme = site.scheme().toLower();
+    if (!site.isValid() || site.host().isEmpty() || (scheme != u"http" && scheme != u"https") || site.hasQuery()
+        || site.hasFragment())
+        return {};
+    QString sitePath = site.path();
+    while (sitePath.endsWith(u'/'))
+        sitePath.chop(1);
+    QUrl page = site;
+    page.setPath(sitePath + path);
+    return page.toString();
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The two small settings files beside the program. Each line has a fixed meaning
+// The small settings files beside the program. Each line has a fixed meaning
 // by position; there are no sections or keys despite the ".ini".
 
 #include <QString>
@@ -28,3 +28,14 @@ bool WriteFormSize(const QString& path, const FormSizeValues& values);
 // "ask" (true), the safe choice.
 bool ReadAskBeforeApply(const QString& path, bool& ask);
 bool WriteAskBeforeApply(const QString& path, bool ask);
+
+// data\site.ini: the base address of the maker's site on its first line, read
+// by the web panel and by the help and feedback pages alike. An address without
+// a scheme is taken as http; a usable one is an http or https address with a
+// host and without a query or fragment (trailing slashes do not matter).
+// The first line, trimmed; empty when the file or the line is missing.
+QString ReadSiteIni();
+// The page at `path` (for example "/help4/rili1.htm") under the base address:
+// the base's own path, without trailing slashes, followed by `path`. Empty when
+// the base is not usable.
+QString SitePageAddress(const QString& base, const QString& path);

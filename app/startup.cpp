@@ -2,18 +2,26 @@
 
 #include "data_module.h"
 #include "main_window.h"
+#include "single_instance.h"
 
 #include "calendar/chn_calendar_picker.h"
 #include "platform/clock.h"
 #include "platform/fonts.h"
+#include "platform/program_dir.h"
+#include "platform/window_activation.h"
 #include "wallpaper/composer_windows.h"
 
 #include <QApplication>
 #include <QIcon>
 #include <QLibraryInfo>
+#include <QMessageBox>
 #include <QTranslator>
 
+#include <memory>
+
 namespace {
+// Holds the program directory for the life of the process.
+std::unique_ptr<TSingleInstance> instance;
 
 // Qt's own texts (the buttons of message boxes, the colour dialog) in
 // Simplified Chinese whatever the desktop's locale: the program speaks Chinese
@@ -43,6 +51,38 @@ QIcon ProgramIcon()
 }
 
 } // namespace
+
+bool ClaimProgramDirectory(int& exitCode)
+{
+    instance = std::make_unique<TSingleInstance>(platform::ProgramDir());
+    // A copy that is still starting gets a few seconds to begin listening.
+    switch (instance->ClaimDirectory(5000)) {
+    case TSingleInstance::Claim::First:
+        instance->OnActivate = [](const QString& token) { ActivateMainWindow(token); };
+        return true;
+    case TSingleInstance::Claim::HandedOver:
+        exitCode = 0;
+        break;
+    case TSingleInstance::Claim::NoAnswer:
+        InstallChineseTranslations();
+        QMessageBox::information(nullptr, QStringLiteral("Dorvel桌面日历"),
+                                 QStringLiteral("Dorvel桌面日历已在运行，但没有响应，请稍后再试。"));
+        exitCode = 1;
+        break;
+    }
+    instance.reset();
+    return false;
+}
+
+void ActivateMainWindow(const QString& activationToken)
+{
+    if (!MainFrm)
+        return;
+    MainFrm->setWindowState(MainFrm->windowState() & ~Qt::WindowMinimized);
+    MainFrm->show();
+    MainFrm->raise();
+    platform::ActivateAtRequest(MainFrm->windowHandle(), activationToken);
+}
 
 bool StartUp()
 {
@@ -91,4 +131,5 @@ void ShutDown()
     MainFrm = nullptr;
     delete DM;
     DM = nullptr;
+    instance.reset(); // while the application object still exists
 }

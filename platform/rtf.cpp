@@ -32,12 +32,52 @@ QString firstFamily(const QTextCharFormat& f)
     return {};
 }
 
+// The colour of a brush property, opaque; none for no brush or a fully
+// transparent one (a page's "background-color: transparent" is no background,
+// not black). RTF colours have no alpha: a half-transparent one is written opaque.
 QColor brushColor(const QTextCharFormat& f, QTextFormat::Property p)
 {
     if (!f.hasProperty(p))
         return {};
     const QBrush b = f.brushProperty(p);
-    return b.style() == Qt::NoBrush ? QColor() : b.color();
+    if (b.style() == Qt::NoBrush || b.color().alpha() == 0)
+        return {};
+    return QColor(b.color().rgb());
+}
+
+// The font size in RTF half-points, 0 for none. Pixel sizes (what text pasted
+// from a web page carries) count at 96 dots per inch, 3 half-points to 2 pixels;
+// a size relative to the document's font (HTML's <font size> and headings) is
+// written as the size it resolves to.
+int halfPoints(const QTextCharFormat& f)
+{
+    qreal half = 0;
+    if (f.hasProperty(QTextFormat::FontPointSize))
+        half = f.fontPointSize() * 2;
+    else if (f.hasProperty(QTextFormat::FontPixelSize))
+        half = f.intProperty(QTextFormat::FontPixelSize) * 1.5;
+    else if (f.hasProperty(QTextFormat::FontSizeAdjustment)) {
+        const QFont font = f.font(); // resolved against the document's font
+        half = font.pointSizeF() > 0 ? font.pointSizeF() * 2 : font.pixelSize() * 1.5;
+    }
+    return half > 0 ? std::min(qRound(half), 3276) : 0;
+}
+
+// RTF control words of Qt's underline styles. Qt has no double, thick or
+// words-only underline; RTF has no spell-check underline (written as a wave).
+const char* underlineWord(QTextCharFormat::UnderlineStyle style)
+{
+    switch (style) {
+    case QTextCharFormat::NoUnderline: return "\\ulnone";
+    case QTextCharFormat::DashUnderline: return "\\uldash";
+    case QTextCharFormat::DotLine: return "\\uld";
+    case QTextCharFormat::DashDotLine: return "\\uldashd";
+    case QTextCharFormat::DashDotDotLine: return "\\uldashdd";
+    case QTextCharFormat::WaveUnderline:
+    case QTextCharFormat::SpellCheckUnderline: return "\\ulwave";
+    case QTextCharFormat::SingleUnderline:
+    default: return "\\ul";
+    }
 }
 
 // Appends text with RTF escapes; everything outside ASCII becomes \uN?.
@@ -92,7 +132,7 @@ QByteArray WriteRtf(const QTextDocument& doc)
             for (auto p : {QTextFormat::ForegroundBrush, QTextFormat::BackgroundBrush}) {
                 const QColor c = brushColor(f, p);
                 if (c.isValid())
-                    indexOrAdd(colors, QColor(c.rgb()));
+                    indexOrAdd(colors, c);
             }
         }
     }
@@ -126,22 +166,34 @@ QByteArray WriteRtf(const QTextDocument& doc)
             const QString family = firstFamily(f);
             if (!family.isEmpty())
                 props += "\\f" + QByteArray::number(fonts.indexOf(family));
-            if (f.hasProperty(QTextFormat::FontPointSize) && f.fontPointSize() > 0)
-                props += "\\fs" + QByteArray::number(qRound(f.fontPointSize() * 2));
+            if (const int half = halfPoints(f); half > 0)
+                props += "\\fs" + QByteArray::number(half);
             if (f.hasProperty(QTextFormat::FontWeight))
                 props += f.fontWeight() >= QFont::DemiBold ? "\\b" : "\\b0";
             if (f.hasProperty(QTextFormat::FontItalic))
                 props += f.fontItalic() ? "\\i" : "\\i0";
-            if (f.hasProperty(QTextFormat::TextUnderlineStyle) || f.hasProperty(QTextFormat::FontUnderline))
+            if (f.hasProperty(QTextFormat::TextUnderlineStyle))
+                props += underlineWord(f.underlineStyle());
+            else if (f.hasProperty(QTextFormat::FontUnderline))
                 props += f.fontUnderline() ? "\\ul" : "\\ulnone";
             if (f.hasProperty(QTextFormat::FontStrikeOut))
                 props += f.fontStrikeOut() ? "\\strike" : "\\strike0";
+            if (f.hasProperty(QTextFormat::TextVerticalAlignment)) {
+                const auto v = f.verticalAlignment();
+                props += v == QTextCharFormat::AlignSuperScript ? "\\super"
+                         : v == QTextCharFormat::AlignSubScript ? "\\sub"
+                                                                 : "\\nosupersub";
+            }
+            if (f.hasProperty(QTextFormat::FontCapitalization)) {
+                const QFont::Capitalization caps = f.fontCapitalization();
+                props += caps == QFont::SmallCaps ? "\\scaps" : caps == QFont::AllUppercase ? "\\caps" : "\\caps0\\scaps0";
+            }
             const QColor fg = brushColor(f, QTextFormat::ForegroundBrush);
             if (fg.isValid())
-                props += "\\cf" + QByteArray::number(colors.indexOf(QColor(fg.rgb())) + 1);
+                props += "\\cf" + QByteArray::number(colors.indexOf(fg) + 1);
             const QColor bg = brushColor(f, QTextFormat::BackgroundBrush);
             if (bg.isValid())
-                props += "\\highlight" + QByteArray::number(colors.indexOf(QColor(bg.rgb())) + 1);
+                props += "\\highlight" + QByteArray::number(colors.indexOf(bg) + 1);
             if (props.isEmpty()) {
                 appendEscaped(out, frag.text());
             } else {
@@ -484,11 +536,30 @@ private:
             f.setFontWeight(on ? QFont::Bold : QFont::Normal);
         } else if (w == "i") {
             f.setFontItalic(on);
-        } else if (w == "ul" || w == "uld" || w == "uldb" || w == "ulw" || w == "uldash" || w == "ulwave"
-                   || w == "ulth") {
-            f.setFontUnderline(on);
+        } else if (w == "ul" || w == "uldb" || w == "ulw" || w == "ulth" || w == "ulthd" || w == "ulthdash"
+                   || w == "ulthdashd" || w == "ulthdashdd" || w == "ulthldash" || w == "ulldash" || w == "ulhwave"
+                   || w == "ululdbwave") {
+            f.setUnderlineStyle(on ? QTextCharFormat::SingleUnderline : QTextCharFormat::NoUnderline);
+        } else if (w == "uld" || w == "uldash" || w == "uldashd" || w == "uldashdd" || w == "ulwave") {
+            const QTextCharFormat::UnderlineStyle style = w == "uld"       ? QTextCharFormat::DotLine
+                                                          : w == "uldash"  ? QTextCharFormat::DashUnderline
+                                                          : w == "uldashd" ? QTextCharFormat::DashDotLine
+                                                          : w == "uldashdd" ? QTextCharFormat::DashDotDotLine
+                                                                             : QTextCharFormat::WaveUnderline;
+            f.setUnderlineStyle(on ? style : QTextCharFormat::NoUnderline);
         } else if (w == "ulnone") {
-            f.setFontUnderline(false);
+            f.setUnderlineStyle(QTextCharFormat::NoUnderline);
+        } else if (w == "super" || w == "sub") {
+            f.setVerticalAlignment(!on ? QTextCharFormat::AlignNormal
+                                   : w == "super" ? QTextCharFormat::AlignSuperScript
+                                                  : QTextCharFormat::AlignSubScript);
+        } else if (w == "nosupersub") {
+            f.setVerticalAlignment(QTextCharFormat::AlignNormal);
+        } else if (w == "caps" || w == "scaps") {
+            if (on)
+                f.setFontCapitalization(w == "caps" ? QFont::AllUppercase : QFont::SmallCaps);
+            else if (f.fontCapitalization() == (w == "caps" ? QFont::AllUppercase : QFont::SmallCaps))
+                f.setFontCapitalization(QFont::MixedCase);
         } else if (w == "strike" || w == "striked") {
             f.setFontStrikeOut(on);
         } else if (w == "f") {

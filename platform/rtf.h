@@ -1,8 +1,21 @@
 #pragma once
 // The note document is stored as RTF. The writer keeps the text, the character
-// formatting (font family and size, colour, background, bold, italic, underline,
-// strike-out) and the paragraphs with their alignment of a QTextDocument; the
+// formatting and the paragraphs with their alignment of a QTextDocument; the
 // reader reads that back and also RTF as a Windows rich-edit control writes it.
+//
+// Kept: font family; size, in points or in pixels (as half-points at 96 dots
+// per inch, so an odd pixel size comes back within a third of a pixel) or
+// relative to the document's font (as the size it resolves to); bold; italic;
+// underline with its style (single, dash, dot, dash-dot, dash-dot-dot, wave);
+// strike-out; superscript and subscript; small and all capitals; text and
+// background colour.
+// Dropped, since RTF has no word for them or the note has no use for them:
+// weights between normal and bold (written as one or the other), overline,
+// letter and word spacing, lower-case and capitalised text transforms, the
+// fixed-pitch flag (the family stays), vertical alignment other than super-
+// and subscript, underline colour, colour transparency (a transparent colour
+// is no colour, a half-transparent one is written opaque), and a link's target
+// and tool tip (its text, colour and underline stay).
 
 #include <QByteArray>
 

@@ -27,10 +27,29 @@ struct ToolResult {
     QString err;
 };
 
+// The environment of the desktop tools. They print text in the character set
+// of LC_CTYPE: under a locale that is not UTF-8 (LANG=C, zh_CN.GB18030) a path
+// with Chinese characters comes back as "??" or in another code page, and a
+// stored value would never read back equal. So LC_CTYPE is C.UTF-8; LC_ALL,
+// which would override it, moves to LC_MESSAGES so messages keep their language.
+QProcessEnvironment toolEnvironment()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QString all = env.value(QStringLiteral("LC_ALL"));
+    if (!all.isEmpty()) {
+        env.remove(QStringLiteral("LC_ALL"));
+        if (env.value(QStringLiteral("LC_MESSAGES")).isEmpty())
+            env.insert(QStringLiteral("LC_MESSAGES"), all);
+    }
+    env.insert(QStringLiteral("LC_CTYPE"), QStringLiteral("C.UTF-8"));
+    return env;
+}
+
 // Runs a desktop tool and waits for it; a tool that cannot start or hangs throws.
 ToolResult runTool(const QString& program, const QStringList& args)
 {
     QProcess p;
+    p.setProcessEnvironment(toolEnvironment());
     p.start(program, args);
     if (!p.waitForStarted(5000))
         fail(QStringLiteral("无法运行 %1：%2").arg(program, p.errorString()));

@@ -50,7 +50,11 @@ bool ReadBackgroundListFile(QStringList& lines)
     lines.clear();
     for (qsizetype i = 0; i < read->size(); ++i) {
         const QString& line = read->at(i);
-        if (IsBareFileName(line))
+        // A line that was not valid GBK (it decodes with U+FFFD) could never be
+        // written back, and every later write of the list would fail: it is
+        // left out like an unsafe name.
+        QByteArray gbk;
+        if (IsBareFileName(line) && platform::EncodeGbk(line, gbk))
             lines.append(line);
         else if (i == 0)
             lines.append(DefaultBackground);
@@ -119,15 +123,13 @@ void LoadBackgroundList(bool chosen, QString& FBackgroundName, int& FBackgroundI
         }
         return;
     }
-    try {
-        wallpaper::WriteDefaultBackgroundList();
-    } catch (const std::exception&) {
-        // A read-only folder still gives the default list in memory.
-    }
+    // The default list holds in memory even when its file cannot be written
+    // (a read-only folder); the failed write is then reported.
     FBackgroundName = wallpaper::DefaultBackground;
     BackgroundCount = 2;
     BackgroundList = {TPicBGList{0, wallpaper::DefaultBackground}, TPicBGList{1, wallpaper::DefaultBackground}};
     FBackgroundIndex = 0;
+    wallpaper::WriteDefaultBackgroundList();
 }
 
 namespace {

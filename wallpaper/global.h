@@ -34,8 +34,9 @@ QString PictureDir();
 bool IsBareFileName(const QString& name);
 
 // Reads the list file: nullopt-like false when it is missing; a file that exists
-// but cannot be read throws. Line 1 that is not a bare name reads as the
-// default background; other such lines are left out, so they are never opened.
+// but cannot be read throws. Line 1 that is not a bare name, or not valid GBK,
+// reads as the default background; other such lines are left out, so they are
+// never opened and never keep the list from being written again.
 bool ReadBackgroundListFile(QStringList& lines);
 
 // Writes the whole list file: the current name, then the entries. Throws when
@@ -62,7 +63,8 @@ QString BackgroundNameAt(int index);
 // Reads the list file into BackgroundList and sets the current background name
 // and the index of the next composition (the last entry, or with chosen the
 // last entry carrying the current name). A missing file is written with its
-// defaults. A file that exists but cannot be read throws.
+// defaults; the defaults hold in memory even when that write fails, which then
+// throws. A file that exists but cannot be read throws.
 void LoadBackgroundList(bool chosen, QString& FBackgroundName, int& FBackgroundIndex);
 
 // By the lower-cased extension: ".bmp" unchanged, ".jpg"/".jpeg" JpgToBmp,

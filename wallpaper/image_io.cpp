@@ -136,6 +136,26 @@ void jpegErrorExit(j_common_ptr cinfo)
 
 void jpegSilence(j_common_ptr) {}
 
+// libjpeg only warns about corrupt data (a truncated file, a bad Huffman code,
+// a marker in the middle of the data) and fills what is missing with grey. A
+// picture read that way is not the user's picture, so such a warning ends the
+// decode like an error. Warnings about harmless oddities pass.
+void jpegWarningIsError(j_common_ptr cinfo, int level)
+{
+    if (level >= 0)
+        return; // trace messages
+    const int code = cinfo->err->msg_code;
+    if (code == JWRN_ADOBE_XFORM || code == JWRN_JFIF_MAJOR || code == JWRN_BOGUS_ICC)
+        return;
+    (*cinfo->err->error_exit)(cinfo);
+}
+
+// Whether a header's size may be decoded from a file of `bytes` bytes.
+bool plausibleSize(qint64 width, qint64 height, qint64 bytes)
+{
+    return width > 0 && height > 0 && width * height <= MaxPicturePixels && width * height <= bytes * MaxPixelsPerFileByte;
+}
+
 // A growing malloc buffer as the encoder's destination.
 struct JpegMemDest {
     jpeg_destination_mgr pub;
@@ -239,6 +259,7 @@ bool jpegDecodeRows(const unsigned char* bytes, unsigned long size, JpegPixels* 
     cinfo.err = jpeg_std_error(&err.pub);
     err.pub.error_exit = jpegErrorExit;
     err.pub.output_message = jpegSilence;
+    err.pub.emit_message = jpegWarningIsError;
     out->data = nullptr;
     out->scratch = nullptr;
     if (setjmp(err.jump)) {
@@ -255,6 +276,13 @@ bool jpegDecodeRows(const unsigned char* bytes, unsigned long size, JpegPixels* 
     jpeg_create_decompress(&cinfo);
     jpeg_mem_src(&cinfo, bytes, size);
     jpeg_read_header(&cinfo, TRUE);
+    // Before jpeg_start_decompress, which already allocates by the size (the
+    // whole picture's coefficients for a progressive JPEG).
+    if (!plausibleSize(cinfo.image_width, cinfo.image_height, qint64(size))) {
+        std::snprintf(err.message, sizeof err.message, "picture size %ux%u refused for a file of %lu bytes",
+                      unsigned(cinfo.image_width), unsigned(cinfo.image_height), size);
+        std::longjmp(err.jump, 1);
+    }
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
     cinfo.scale_num = 1; // full size
@@ -774,7 +802,7 @@ QImage DecodeGif(const QByteArray& bytes, const QString& nameForErrors)
         }
         if (fw <= 0 || fh <= 0 || sw <= 0 || sh <= 0)
             fail(readError(nameForErrors, QStringLiteral("图片大小为零")));
-        if (sw * sh > MaxPicturePixels || fw * fh > MaxPicturePixels)
+        if (!plausibleSize(sw, sh, bytes.size()) || !plausibleSize(fw, fh, bytes.size()))
             fail(readError(nameForErrors, QStringLiteral("图片过大")));
         const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
         if (!map || map->ColorCount <= 0)

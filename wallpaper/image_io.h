@@ -13,9 +13,18 @@
 
 namespace wallpaper {
 
-// Largest picture any reader accepts, in pixels (a damaged header must not make
-// us allocate gigabytes).
-inline constexpr qint64 MaxPicturePixels = qint64(16384) * 16384;
+// Largest picture any reader accepts: 64 million pixels (a 6000 x 4000 photo
+// has 24 million; 64 million 32-bit pixels take 256 MB). A damaged header that
+// claims more is refused before anything is allocated.
+inline constexpr qint64 MaxPicturePixels = 64'000'000;
+
+// Most pixels a JPEG or GIF file can plausibly hold per byte of the file. The
+// densest real codings stay far below: a blank baseline JPEG holds about 64
+// pixels a byte (170 with optimised tables, some 500 progressive), GIF's LZW
+// at most about 2700. A header that claims more for the file's size belongs to
+// a damaged or hostile file (35 bytes claiming 16384 x 16384) and is refused
+// before anything is allocated.
+inline constexpr qint64 MaxPixelsPerFileByte = 4096;
 
 // Reads a picture file. Uncompressed 24- and 32-bit BMP files are read directly
 // into Format_RGB32; every other format Qt knows (other BMP depths, a JPEG or PNG
@@ -34,7 +43,9 @@ QByteArray EncodeJpeg(const QImage& image, int quality);
 void WriteJpeg(const QImage& image, const QString& path, int quality);
 
 // Decodes a JPEG at full size into a 24-bit picture (Format_BGR888). Throws on
-// failure.
+// failure: a JPEG whose data is corrupt (truncated, "premature end of data",
+// bad codes, which libjpeg only warns about and fills in grey) is refused, and
+// so is a size above MaxPicturePixels or implausible for the number of bytes.
 QImage DecodeJpeg(const QByteArray& bytes, const QString& nameForErrors);
 
 // A JPEG that could not be decoded (as opposed to a file that could not be written).
@@ -51,7 +62,8 @@ void DecodeJpegToBmp(const QByteArray& bytes, const QString& nameForErrors, cons
 
 // Decodes the first frame of a GIF drawn on its logical screen (the screen's
 // background colour where the frame does not cover it or is transparent). Throws
-// on failure, a GIF without frames included.
+// on failure, a GIF without frames included, and for a screen or frame above
+// MaxPicturePixels or implausible for the number of bytes.
 QImage DecodeGif(const QByteArray& bytes, const QString& nameForErrors);
 
 // The whole file, or a throw naming it.

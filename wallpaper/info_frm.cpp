@@ -16,6 +16,8 @@
 #include <QScreen>
 #include <QWindow>
 
+#include <stdexcept>
+
 TInforFrm* InforFrm = nullptr;
 
 namespace wallpaper {
@@ -125,16 +127,20 @@ void TInforFrm::ShowModal(QWidget* owner)
 
 void TInforFrm::btnokClick()
 {
+    QString error;
     if (chkSetBgInfo->isChecked()) {
         AskBeforeApply = false;
         ApplyConfirmed = true;
-        // The answer holds for this run even if the flag file cannot be written.
-        if (!ConfigSetBgPath.isEmpty())
-            platform::WriteGbkLines(ConfigSetBgPath, {QStringLiteral("0")});
+        if (!ConfigSetBgPath.isEmpty() && !platform::WriteGbkLines(ConfigSetBgPath, {QStringLiteral("0")}, &error))
+            error = QStringLiteral("无法写入文件“%1”：%2").arg(ConfigSetBgPath, error);
     } else {
         ApplyConfirmed = true;
     }
     accept();
+    // The answer holds for this run; a flag file that cannot be written is
+    // reported, since the next start would ask again.
+    if (!error.isEmpty())
+        throw std::runtime_error(error.toStdString());
 }
 
 void TInforFrm::btncancelClick()

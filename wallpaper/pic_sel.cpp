@@ -9,6 +9,8 @@
 #include "platform/light_palette.h"
 #include "platform/program_dir.h"
 
+#include <QApplication>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -17,9 +19,13 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTreeWidget>
 
+#include <optional>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 
 TPicSelFrm* PicSelFrm = nullptr;
 
@@ -181,11 +187,8 @@ void TPicSelFrm::LoadPictureList()
 {
     QStringList lines;
     if (!wallpaper::ReadBackgroundListFile(lines)) {
-        try {
-            wallpaper::WriteDefaultBackgroundList();
-        } catch (const std::exception&) {
-        }
         FCurrentName = wallpaper::DefaultBackground;
+        wallpaper::WriteDefaultBackgroundList(); // a failed write is reported
         return;
     }
     if (!lines.isEmpty())
@@ -209,23 +212,29 @@ void TPicSelFrm::WriteList()
     wallpaper::WriteBackgroundListFile(FCurrentName, Captions());
 }
 
-void TPicSelFrm::ShrinkPicture(const QString& source, const QString& destination, int width, int height)
+namespace {
+
+// Nearest-neighbour: rows and columns are dropped, not averaged.
+QImage shrinkImage(const QImage& src, int width, int height)
 {
-    const QImage src = wallpaper::ReadPicture(source);
-    // Nearest-neighbour: rows and columns are dropped, not averaged.
     const QImage small = src.scaled(width, height, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     if (small.isNull())
         throw std::runtime_error("无法缩小图片");
-    wallpaper::WriteBmp24(small, destination);
+    return small;
 }
 
-void TPicSelFrm::btnAddClick()
-{
-    const QString chosen = GetOpenFileName(this, FFilter);
-    if (chosen.isEmpty())
-        return;
+// Steps 2 to 5 of an add, without touching a widget: copy the chosen file
+// into the picture folder, convert it to BMP, load it and shrink it in place
+// when it is wider than 1280 pixels.
+struct AddedPicture {
+    enum Outcome { Added, ConversionFailed, LoadFailed } outcome = Added;
+    QString path;  // the BMP file of the new entry
+    QImage image;  // its picture, as written
+};
 
-    QString picture;
+AddedPicture addPicture(const QString& chosen)
+{
+    AddedPicture added;
     try {
         const QString name = QFileInfo(chosen).fileName();
         QByteArray gbk;
@@ -241,52 +250,110 @@ void TPicSelFrm::btnAddClick()
                 QFile::rename(part, target);
             }
         }
-        picture = ToBmpFile(target);
-        try {
-            if (picture.isEmpty())
-                throw std::runtime_error("不支持的图片格式");
-            const QImage img = wallpaper::ReadPicture(picture);
-            imgSel->setPixmap(QPixmap::fromImage(img));
-            imgSel->adjustSize();
-            if (img.width() > 1280)
-                ShrinkPicture(picture, picture, 1280, 768);
-        } catch (const std::exception&) {
-            ShowMessage(this, QStringLiteral("添加背景图片异常，请重试！"));
-            return;
+        added.path = ToBmpFile(target);
+    } catch (const std::exception&) {
+        added.outcome = AddedPicture::ConversionFailed;
+        return added;
+    }
+    try {
+        if (added.path.isEmpty())
+            throw std::runtime_error("不支持的图片格式");
+        added.image = wallpaper::ReadPicture(added.path);
+        if (added.image.width() > 1280) {
+            // ShrinkPicture(picture, picture, 1280, 768), from the picture in hand.
+            added.image = shrinkImage(added.image, 1280, 768);
+            wallpaper::WriteBmp24(added.image, added.path);
         }
     } catch (const std::exception&) {
+        added.outcome = AddedPicture::LoadFailed;
+    }
+    return added;
+}
+
+// Runs the work on a thread of its own and returns its result. Meanwhile the
+// event loop goes on, so the windows keep painting, under a busy cursor and
+// with `window` disabled so that nothing in it is clicked twice.
+template <typename Work>
+auto runInBackground(QWidget* window, Work work) -> decltype(work())
+{
+    std::optional<decltype(work())> result;
+    QEventLoop loop;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    window->setEnabled(false);
+    const auto restore = qScopeGuard([window] {
+        window->setEnabled(true);
+        QApplication::restoreOverrideCursor();
+    });
+    std::thread worker;
+    try {
+        worker = std::thread([&] {
+            result.emplace(work()); // work() does not throw
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+    } catch (const std::system_error&) {
+        return work(); // no thread to be had: here, then
+    }
+    const auto join = qScopeGuard([&worker] { worker.join(); });
+    loop.exec();
+    return std::move(*result);
+}
+
+} // namespace
+
+void TPicSelFrm::ShrinkPicture(const QString& source, const QString& destination, int width, int height)
+{
+    wallpaper::WriteBmp24(shrinkImage(wallpaper::ReadPicture(source), width, height), destination);
+}
+
+void TPicSelFrm::btnAddClick()
+{
+    const QString chosen = GetOpenFileName(this, FFilter);
+    if (chosen.isEmpty())
+        return;
+
+    // A camera's photo takes a few hundred milliseconds to copy, convert and
+    // shrink: it is done off the GUI thread.
+    const AddedPicture added = runInBackground(this, [chosen] { return addPicture(chosen); });
+    if (added.outcome == AddedPicture::ConversionFailed) {
         ShowMessage(this, QStringLiteral("添加失败，请重试！"));
         return;
     }
-
-    new QTreeWidgetItem(LVpic, {QFileInfo(picture).fileName()});
+    if (added.outcome == AddedPicture::LoadFailed) {
+        ShowMessage(this, QStringLiteral("添加背景图片异常，请重试！"));
+        return;
+    }
+    imgSel->setPixmap(QPixmap::fromImage(added.image));
+    imgSel->adjustSize();
+    new QTreeWidgetItem(LVpic, {QFileInfo(added.path).fileName()});
     WriteList();
 }
+
+// A list file that cannot be written is reported, so the user knows the
+// removal or the choice did not last.
 
 void TPicSelFrm::btnRemoveClick()
 {
     QTreeWidgetItem* item = LVpic->currentItem();
     if (!item)
         return;
-    try {
-        const QString caption = item->text(0);
-        if (caption == FCurrentName)
-            FCurrentName = wallpaper::DefaultBackground;
-        if (caption != wallpaper::DefaultBackground)
-            delete item;
-        WriteList();
-    } catch (const std::exception&) {
-    }
+    const QString caption = item->text(0);
+    if (caption == FCurrentName)
+        FCurrentName = wallpaper::DefaultBackground;
+    if (caption != wallpaper::DefaultBackground)
+        delete item;
+    WriteList();
 }
 
 void TPicSelFrm::btnOkClick()
 {
     QTreeWidgetItem* item = LVpic->currentItem();
     if (item && item->text(0) != FCurrentName) {
+        FCurrentName = item->text(0);
         try {
-            FCurrentName = item->text(0);
             WriteList();
         } catch (const std::exception&) {
+            accept(); // the window closes all the same
+            throw;
         }
     }
     accept();

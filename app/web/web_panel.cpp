@@ -3,7 +3,7 @@
 #include "app_event.h"
 #include "navigate_thr.h"
 
-#include "platform/gbk_text.h"
+#include "app/settings_files.h"
 #include "platform/program_dir.h"
 
 #include <QApplication>
@@ -66,29 +66,12 @@ QWebEngineView* SetupWebLink(QWidget* pnlWeb)
 
 QString ReadSiteBase()
 {
-    const auto lines = platform::ReadGbkLines(platform::ResolvePath(QStringLiteral("data\\site.ini")));
-    if (!lines || lines->isEmpty())
-        return {};
-    return lines->first().trimmed();
+    return ReadSiteIni();
 }
 
 QString RemotePageAddress(const QString& base)
 {
-    QString text = base.trimmed();
-    if (text.isEmpty())
-        return {};
-    if (!text.contains(u"://"))
-        text.prepend(u"http://");
-    while (text.endsWith(u'/'))
-        text.chop(1);
-    const QUrl baseUrl(text, QUrl::StrictMode);
-    const QString scheme = baseUrl.scheme().toLower();
-    if (!baseUrl.isValid() || baseUrl.host().isEmpty() || (scheme != u"http" && scheme != u"https")
-        || baseUrl.hasQuery() || baseUrl.hasFragment())
-        return {};
-    QUrl page = baseUrl;
-    page.setPath(baseUrl.path() + QString::fromUtf16(RemotePagePath));
-    return page.toString();
+    return SitePageAddress(base, QString::fromUtf16(RemotePagePath));
 }
 
 QString LocalPagePath()

@@ -28,13 +28,12 @@ void PrepareBrowserEnvironment();
 QWebEngineView* SetupWebLink(QWidget* pnlWeb);
 
 // The base address of the maker's site: the first line of "data\site.ini"
-// (GBK), trimmed. Empty when the file is missing or its first line is empty.
+// (GBK), trimmed, as ReadSiteIni reads it for every user of the file.
 QString ReadSiteBase();
 
-// The remote page's address for a base address: the base without trailing "/"
-// plus RemotePagePath. A base without a scheme is taken as http. Empty for a
-// base that is not an http or https address with a host, or that carries a
-// query or fragment; the panel then shows the local page.
+// The remote page's address for a base address, by the rules of
+// SitePageAddress: empty for a base that is not usable; the panel then shows
+// the local page.
 QString RemotePageAddress(const QString& base);
 
 // Program directory + "source\Navigate\default.htm".

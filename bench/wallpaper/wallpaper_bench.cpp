@@ -1,14 +1,20 @@
 // The whole compose-and-apply action (no confirmation box, a desktop that only
-// records) against the bare JPEG encode and decode of the same picture.
+// records) against the bare JPEG encode and decode of the same picture, and the
+// add of a large JPEG to the background list.
 #include "platform/program_dir.h"
 #include "wallpaper/compose.h"
 #include "wallpaper/composer_windows.h"
 #include "wallpaper/desktop_wallpaper.h"
 #include "wallpaper/global.h"
 #include "wallpaper/image_io.h"
+#include "wallpaper/pic_sel.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -108,8 +114,85 @@ void BM_WriteMixBmp(benchmark::State& state)
         wallpaper::WriteBmp24(img, path);
 }
 
+// A memory figure of this process from /proc/self/status in MB (Linux):
+// "VmRSS:" now, "VmHWM:" the peak since the last reset.
+double statusMb(const QByteArray& field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').value(0).toDouble() / 1024;
+    return 0;
+}
+void resetPeakRss()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5"); // resets VmHWM to the current resident size
+}
+
+QString chosenPicture;
+
+// The user's add of a camera-sized JPEG (6000 x 4000) in the list window: copy,
+// conversion to BMP, shrinking to 1280 x 768, the list file. Reports the added
+// resident memory at its peak and the longest stretch in which the GUI thread
+// did not get to its event loop (the window could not paint).
+void BM_AddLargeJpeg(benchmark::State& state)
+{
+    Program program(1920, 1080);
+    QTemporaryDir outside;
+    chosenPicture = outside.filePath(QStringLiteral("photo.jpg"));
+    // Grain on every pixel, as in a camera's photo, so the file has a camera's
+    // size (several MB) and the decoder a camera's amount of work.
+    QImage img = photo(int(state.range(0)), int(state.range(1)));
+    quint32 seed = 12345;
+    for (int y = 0; y < img.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            const int n = int(seed >> 27) - 16; // -16 .. 15
+            const QRgb p = row[x];
+            row[x] = qRgb(qBound(0, qRed(p) + n, 255), qBound(0, qGreen(p) + n, 255), qBound(0, qBlue(p) - n, 255));
+        }
+    }
+    wallpaper::WriteJpeg(img, chosenPicture, 90);
+    TPicSelFrm::GetOpenFileName = [](QWidget*, const QString&) { return chosenPicture; };
+    static QString message;
+    TPicSelFrm::ShowMessage = [](QWidget*, const QString& m) { message = m; };
+    PicSelFrm->LoadPictureList();
+    // The longest time the GUI thread went without running its event loop.
+    QElapsedTimer sinceTick;
+    double longestGap = 0;
+    QTimer ticker;
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longestGap = std::max(longestGap, double(sinceTick.nsecsElapsed()) / 1e6);
+        sinceTick.restart();
+    });
+    double peak = 0;
+    for (auto _ : state) {
+        message.clear();
+        const double before = statusMb("VmRSS:");
+        resetPeakRss();
+        sinceTick.start();
+        ticker.start();
+        PicSelFrm->btnAddClick();
+        longestGap = std::max(longestGap, double(sinceTick.nsecsElapsed()) / 1e6);
+        ticker.stop();
+        peak = std::max(peak, statusMb("VmHWM:") - before);
+        if (!message.isEmpty())
+            state.SkipWithError(message.toUtf8().constData());
+    }
+    state.counters["peak_added_MB"] = peak;
+    state.counters["gui_longest_gap_ms"] = longestGap;
+    state.counters["jpeg_MB"] = double(QFileInfo(chosenPicture).size()) / (1024 * 1024);
+}
+
 } // namespace
 
+BENCHMARK(BM_AddLargeJpeg)->Args({6000, 4000})->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadBackgroundBmp)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteMixBmp)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ComposeAndApply)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond);

@@ -1,15 +1,19 @@
 // The note store under faults: a database on a read-only file system, and a
 // database locked by another process at start-up and while the program runs.
-// None of them may lose a note that was stored before.
+// None of them may lose a note that was stored before, and a note that cannot
+// be stored shows a sign and is tried again.
 
+#include "db_locker.h"
 #include "program_fixture.h"
 
+#include "app/note_saver.h"
 #include "app/note_store.h"
 #include "wallpaper/compose.h"
 #include "wallpaper/global.h"
 #include "platform/rtf.h"
 
 #include <QImage>
+#include <QLabel>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
@@ -25,39 +29,6 @@ bool run(const QString& program, const QStringList& args)
     return QProcess::execute(program, args) == 0;
 }
 
-// Another program holding a lock on the database until it is stopped: the whole
-// file (no reader gets in), or the write lock of a database in WAL mode (readers
-// go on, writers wait).
-class Locker {
-public:
-    enum Kind { WholeFile, Writes };
-    Locker(const QString& db, Kind kind)
-    {
-        p.start(QStringLiteral("sqlite3"), {db});
-        p.waitForStarted();
-        if (kind == WholeFile)
-            p.write("pragma locking_mode=exclusive;\n");
-        p.write("begin exclusive;\nselect 'locked';\n");
-        QByteArray out;
-        for (int i = 0; i < 50 && !out.contains("locked"); ++i) {
-            p.waitForReadyRead(100);
-            out += p.readAllStandardOutput();
-        }
-        locked = out.contains("locked");
-    }
-    ~Locker()
-    {
-        p.closeWriteChannel();
-        p.kill();
-        p.waitForFinished();
-    }
-    bool locked = false;
-
-private:
-    QProcess p;
-};
-
-
 } // namespace
 
 class FaultsTest : public QObject {
@@ -68,11 +39,14 @@ private slots:
     void readOnlyDatabaseLoadsAndKeepsItsNotes();
     void lockedAtStartEndsWithTheMessage();
     void lockedWhileRunningKeepsTheNoteForTheNextSave();
+    void failedSavesAreTriedAgainUnderTheirDays();
     void pictureFolderMissing();
     void backgroundDeletedBetweenListAndAction();
     void diskFullWhileWritingTheMix();
 
 private:
+    // Starts the program with the caret at the end of the day's note.
+    bool startAtTheNoteEnd();
     std::unique_ptr<ProgramFixture> fx;
 };
 
@@ -92,12 +66,22 @@ void FaultsTest::cleanup()
     fx.reset();
 }
 
+bool FaultsTest::startAtTheNoteEnd()
+{
+    if (!StartUp())
+        return false;
+    ShowMainWindow();
+    MainFrm->rdtAbc->moveCursor(QTextCursor::End);
+    return true;
+}
+
 void FaultsTest::readOnlyDatabaseLoadsAndKeepsItsNotes()
 {
     // Root ignores file permissions, so the folder is bind-mounted read-only.
     if (geteuid() != 0 || QStandardPaths::findExecutable(QStringLiteral("mount")).isEmpty())
         QSKIP("needs root to mount a read-only folder");
     const QString data = fx->path("Data");
+    fx->write("Data/BGPicList.ini", "A1.bmp\r\nA1.bmp\r\n"); // nothing to write at start-up
     QVERIFY(run("mount", {"--bind", data, data}));
     const bool ro = run("mount", {"-o", "remount,bind,ro", data});
     auto unmount = qScopeGuard([&] { run("umount", {data}); });
@@ -109,8 +93,19 @@ void FaultsTest::readOnlyDatabaseLoadsAndKeepsItsNotes()
     QVERIFY(NoteReady);
     MainFrm->rdtAbc->moveCursor(QTextCursor::End);
     QTest::keyClicks(MainFrm->rdtAbc, " more");
+    // A sign, not a message box at every keystroke.
+    QVERIFY(RecordedMessages().isEmpty());
+    QCOMPARE(MainFrm->lblDateTime->text(), QStringLiteral("记事未保存"));
+    QVERIFY2(MainFrm->lblDateTime->toolTip().contains(QStringLiteral("readonly")), qPrintable(MainFrm->lblDateTime->toolTip()));
+    // Ending asks before the note is lost; the user may stay.
+    EndUnsavedAnswer() = false;
     MainFrm->img_close_highlightClick();
-    QVERIFY(RecordedMessages().isEmpty()); // a failed save is silent
+    QCOMPARE(RecordedMessages().size(), 1);
+    QVERIFY(RecordedMessages().first().startsWith(QStringLiteral("end unsaved: ")));
+    QVERIFY(MainFrm->isVisible());
+    EndUnsavedAnswer() = true;
+    MainFrm->img_close_highlightClick();
+    QVERIFY(!MainFrm->isVisible());
     ShutDown();
     unmount.dismiss();
     QVERIFY(run("umount", {data}));
@@ -132,18 +127,51 @@ void FaultsTest::lockedWhileRunningKeepsTheNoteForTheNextSave()
 {
     if (QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty())
         QSKIP("needs the sqlite3 program");
-    QVERIFY(StartUp());
-    ShowMainWindow();
-    MainFrm->rdtAbc->moveCursor(QTextCursor::End);
+    QVERIFY(startAtTheNoteEnd());
+    const QString dateLabel = MainFrm->lblDateTime->text();
     {
         Locker lock(fx->path("Data/UserData.mdb"), Locker::Writes);
         QVERIFY(lock.locked);
-        QTest::keyClicks(MainFrm->rdtAbc, "!"); // this save waits, then fails silently
+        QTest::keyClicks(MainFrm->rdtAbc, "!"); // this save fails after a short wait
         QVERIFY(NoteReady);
         QVERIFY(RecordedMessages().isEmpty());
+        QCOMPARE(MainFrm->lblDateTime->text(), QStringLiteral("记事未保存"));
+        QVERIFY(MainFrm->lblDateTime->styleSheet().contains(QStringLiteral("color: #FF0000;")));
+        QCOMPARE(MainFrm->lblDateTime->palette().color(QPalette::WindowText), QColor(0xFF, 0, 0));
+        QVERIFY2(MainFrm->lblDateTime->toolTip().contains(QStringLiteral("locked")), qPrintable(MainFrm->lblDateTime->toolTip()));
+        QCOMPARE(fx->storedText("20240303"), QStringLiteral("kept note"));
     }
     QTest::keyClicks(MainFrm->rdtAbc, "?"); // the lock is gone: the whole note is stored
     QCOMPARE(fx->storedText("20240303"), QStringLiteral("kept note!?"));
+    QCOMPARE(MainFrm->lblDateTime->text(), dateLabel);
+    QVERIFY(MainFrm->lblDateTime->toolTip().isEmpty());
+}
+
+// Notes whose save failed stay with their day while the user moves on, and go
+// in by themselves once the lock is gone.
+void FaultsTest::failedSavesAreTriedAgainUnderTheirDays()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty())
+        QSKIP("needs the sqlite3 program");
+    NoteSaver::RetryIntervalMs = 100;
+    auto restore = qScopeGuard([] { NoteSaver::RetryIntervalMs = 2000; });
+    QVERIFY(startAtTheNoteEnd());
+    const QString dateLabel = MainFrm->lblDateTime->text();
+    {
+        Locker lock(fx->path("Data/UserData.mdb"), Locker::Writes);
+        QVERIFY(lock.locked);
+        QTest::keyClicks(MainFrm->rdtAbc, "A");
+        SelectDay(2024, 3, 4);
+        QVERIFY(MainFrm->rdtAbc->document()->isEmpty());
+        QTest::keyClicks(MainFrm->rdtAbc, "B");
+        SelectDay(2024, 3, 3);
+        QCOMPARE(MainFrm->rdtAbc->toPlainText(), QStringLiteral("kept noteA")); // not the older row
+        QTest::qWait(250); // retries while the lock holds fail
+        QCOMPARE(MainFrm->lblDateTime->text(), QStringLiteral("记事未保存"));
+    }
+    QTRY_COMPARE(MainFrm->lblDateTime->text(), dateLabel);
+    QCOMPARE(fx->storedText("20240303"), QStringLiteral("kept noteA"));
+    QCOMPARE(fx->storedText("20240304"), QStringLiteral("B"));
 }
 
 void FaultsTest::pictureFolderMissing()

@@ -38,13 +38,14 @@ void recordUrl(const QUrl& url)
     openedUrls << url;
 }
 
-void selectDay(int y, int m, int d)
-{
-    double v = 0;
-    QVERIFY(lunar::EncodeDate(y, m, d, v));
-    MainFrm->chnRili->SetDateTime(v);
-}
 
+// Gives the note editor the keyboard focus, as a click in it does.
+bool focusEditor()
+{
+    MainFrm->activateWindow();
+    MainFrm->rdtAbc->setFocus();
+    return QTest::qWaitFor([] { return MainFrm->rdtAbc->hasFocus(); });
+}
 
 QRgb editorBackground()
 {
@@ -65,10 +66,12 @@ private slots:
     void notePages_data();
     void notePages();
     void leavingTheEditorSavesUnderTheOldDay();
+    void titleUpDownKeepsTheNoteUnderItsDay();
     void closeWritesTheBounds();
     void exitWritesNothing();
     void resizeKeepsTheAnchors();
     void captionButtonStates();
+    void secondStartBringsTheWindowBack();
     void offScreenBoundsComeBackCentred();
     void failedLoadIsNeverSavedOverAnotherDay();
     void helpOpensLocalOrSitePage();
@@ -132,7 +135,7 @@ void MainWindowTest::marksReplaceTheSelection()
 void MainWindowTest::dateIsTodaysOnASunday()
 {
     QVERIFY(start());
-    selectDay(2024, 7, 15); // the calendar shows another month
+    SelectDay(2024, 7, 15); // the calendar shows another month
     MainFrm->rdtAbc->clear();
     MainFrm->imgDateClick();
     QCOMPARE(MainFrm->rdtAbc->toPlainText(), QStringLiteral(" 2024.03.03 (日)"));
@@ -188,17 +191,39 @@ void MainWindowTest::notePages()
 void MainWindowTest::leavingTheEditorSavesUnderTheOldDay()
 {
     QVERIFY(start(0));
-    MainFrm->activateWindow();
-    MainFrm->rdtAbc->setFocus();
-    QVERIFY(QTest::qWaitFor([] { return MainFrm->rdtAbc->hasFocus(); }));
+    QVERIFY(focusEditor());
     QTest::keyClicks(MainFrm->rdtAbc, "march 3");
     QCOMPARE(fx->storedText("20240303"), QStringLiteral("<no row>")); // page 0: no save per keystroke
     // A click on the calendar first takes the focus from the editor, then selects the day.
     MainFrm->chnRili->Grid()->setFocus();
-    selectDay(2024, 3, 4);
+    SelectDay(2024, 3, 4);
     QCOMPARE(fx->storedText("20240303"), QStringLiteral("march 3"));
     QCOMPARE(fx->storedText("20240304"), QStringLiteral("<no row>"));
     QVERIFY(MainFrm->rdtAbc->document()->isEmpty());
+}
+
+// With note page 0 a note is saved only when the editor loses the focus; the
+// title's controls never take it. A date moved from the title still stores the
+// typed note under its own day before the next day is loaded.
+void MainWindowTest::titleUpDownKeepsTheNoteUnderItsDay()
+{
+    QVERIFY(start(0));
+    QVERIFY(focusEditor());
+    QTest::keyClicks(MainFrm->rdtAbc, "march 3");
+    auto* monthUpDown = MainFrm->chnRili->findChild<QWidget*>("FMonthUpDown");
+    QVERIFY(monthUpDown);
+    QTest::mousePress(monthUpDown, Qt::LeftButton, {}, QPoint(monthUpDown->width() / 2, 2)); // the upper arrow
+    QTest::mouseRelease(monthUpDown, Qt::LeftButton, {}, QPoint(monthUpDown->width() / 2, 2));
+    QVERIFY(MainFrm->rdtAbc->hasFocus());
+    int y = 0, m = 0, d = 0;
+    QVERIFY(lunar::DecodeDate(MainFrm->chnRili->DateTime(), y, m, d));
+    QCOMPARE(QDate(y, m, d), QDate(2024, 4, 3));
+    QCOMPARE(fx->storedText("20240303"), QStringLiteral("march 3"));
+    QVERIFY(MainFrm->rdtAbc->document()->isEmpty());
+    // The close stores the shown day's (empty) note, never March's text under it.
+    MainFrm->img_close_highlightClick();
+    QCOMPARE(fx->storedText("20240403"), QString());
+    QCOMPARE(fx->storedText("20240303"), QStringLiteral("march 3"));
 }
 
 void MainWindowTest::closeWritesTheBounds()
@@ -282,6 +307,18 @@ void MainWindowTest::captionButtonStates()
     QVERIFY(visible({"img_close_normal", "img_mini_normal"}));
 }
 
+// What the running copy does when the program is started again.
+void MainWindowTest::secondStartBringsTheWindowBack()
+{
+    QVERIFY(start());
+    MainFrm->img_mini_highlightClick();
+    QTRY_VERIFY(MainFrm->isMinimized());
+    ActivateMainWindow();
+    QVERIFY(!MainFrm->isMinimized());
+    QVERIFY(MainFrm->isVisible());
+    QTRY_VERIFY(MainFrm->isActiveWindow());
+}
+
 void MainWindowTest::offScreenBoundsComeBackCentred()
 {
     QVERIFY(start(1, "800\r\n600\r\n-5000\r\n-5000\r\n"));
@@ -303,7 +340,7 @@ void MainWindowTest::failedLoadIsNeverSavedOverAnotherDay()
     QTest::keyClicks(MainFrm->rdtAbc, "the 3rd");
     // The table goes away behind the program's back: the next load fails.
     fx->query("alter table UserCon rename to Gone");
-    selectDay(2024, 3, 4);
+    SelectDay(2024, 3, 4);
     QCOMPARE(RecordedMessages(), QStringList{QStringLiteral("加载记事内容失败！")});
     QCOMPARE(MainFrm->rdtAbc->toPlainText(), QStringLiteral("the 3rd")); // still the old note
     fx->query("alter table Gone rename to UserCon");

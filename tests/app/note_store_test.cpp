@@ -9,6 +9,7 @@
 #include "platform/rtf.h"
 
 #include <QApplication>
+#include <QSqlQuery>
 #include <QTest>
 #include <QTextDocument>
 #include <QKeyEvent>
@@ -24,13 +25,6 @@ void typeText(QWidget* w, const QString& text)
         QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
         QApplication::sendEvent(w, &release);
     }
-}
-
-void selectDay(int y, int m, int d)
-{
-    double v = 0;
-    QVERIFY(lunar::EncodeDate(y, m, d, v));
-    MainFrm->chnRili->SetDateTime(v);
 }
 
 int rowCount(const ProgramFixture& fx, const QString& key)
@@ -53,6 +47,7 @@ private slots:
     void firstOfSeveralRowsIsReadAndUpdated();
     void missingTableFailsEveryLoadAndSavesSilently();
     void badKeysAreRefused();
+    void shortLockWaitIsForTheSaveOnly();
     void notePageZeroSavesOnlyOnClose();
 
 private:
@@ -80,8 +75,8 @@ void NoteStoreTest::viewingADayCreatesNoRow()
 {
     QVERIFY(start());
     QVERIFY(MainFrm->rdtAbc->document()->isEmpty());
-    selectDay(2024, 3, 4);
-    selectDay(2024, 3, 3);
+    SelectDay(2024, 3, 4);
+    SelectDay(2024, 3, 3);
     QCOMPARE(fx->query("select count(*) from UserCon").value(0).toInt(), 0);
     QVERIFY(NoteReady);
     QVERIFY(RecordedMessages().isEmpty());
@@ -114,11 +109,11 @@ void NoteStoreTest::typingThenSelectingAnotherDayStoresUnderTheFirst()
 {
     QVERIFY(start());
     typeText(MainFrm->rdtAbc, QStringLiteral("3月3日"));
-    selectDay(2024, 3, 4);
+    SelectDay(2024, 3, 4);
     QVERIFY(MainFrm->rdtAbc->document()->isEmpty());
     QCOMPARE(rowCount(*fx, "20240304"), 0);
     QTest::keyClicks(MainFrm->rdtAbc, "x");
-    selectDay(2024, 3, 3);
+    SelectDay(2024, 3, 3);
     QCOMPARE(MainFrm->rdtAbc->toPlainText(), QStringLiteral("3月3日"));
     QCOMPARE(fx->storedText("20240304"), QStringLiteral("x"));
 }
@@ -133,7 +128,7 @@ void NoteStoreTest::plainTextRowLoadsAsText()
 void NoteStoreTest::leapDayKey()
 {
     QVERIFY(start());
-    selectDay(2024, 2, 29);
+    SelectDay(2024, 2, 29);
     QTest::keyClicks(MainFrm->rdtAbc, "leap");
     QCOMPARE(fx->query("select conIndex from UserCon").value(0).toString(), QStringLiteral("20240229"));
 }
@@ -160,7 +155,7 @@ void NoteStoreTest::missingTableFailsEveryLoadAndSavesSilently()
     for (const QString& m : RecordedMessages())
         QCOMPARE(m, QStringLiteral("加载记事内容失败！"));
     QVERIFY(!NoteReady);
-    selectDay(2024, 3, 4);
+    SelectDay(2024, 3, 4);
     QCOMPARE(RecordedMessages().size(), afterStart + 1);
     QTest::keyClicks(MainFrm->rdtAbc, "lost"); // no save while NoteReady is false, and no message
     MainFrm->SaveDayNote();                    // an explicit save fails silently
@@ -179,6 +174,16 @@ void NoteStoreTest::badKeysAreRefused()
     QCOMPARE(fx->query("select count(*) from UserCon").value(0).toInt(), 0);
     QCOMPARE(NoteStore::DayKey(QDate(2010, 6, 1)), QStringLiteral("20100601"));
     QCOMPARE(NoteStore::DayKey(QDate(1, 1, 1)), QStringLiteral("00010101"));
+}
+
+void NoteStoreTest::shortLockWaitIsForTheSaveOnly()
+{
+    QVERIFY(start());
+    NoteStore store(DM->AdoCon());
+    QVERIFY(store.Save(QStringLiteral("20240303"), "x", nullptr, 5));
+    QSqlQuery q(DM->AdoCon());
+    QVERIFY(q.exec(QStringLiteral("pragma busy_timeout")) && q.next());
+    QCOMPARE(q.value(0).toInt(), 1000); // loads still wait as long as before
 }
 
 void NoteStoreTest::notePageZeroSavesOnlyOnClose()

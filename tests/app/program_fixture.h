@@ -2,9 +2,12 @@
 // A fresh copy of the built program directory for each test, with the clock pinned
 // and the message boxes replaced by recorders.
 
+#include "app/application.h"
 #include "app/data_module.h"
 #include "app/main_window.h"
 #include "app/startup.h"
+#include "calendar/chn_calendar_picker.h"
+#include "lunar/date_time.h"
 #include "platform/clock.h"
 #include "platform/program_dir.h"
 #include "platform/rtf.h"
@@ -32,6 +35,28 @@ inline void RecordMessage(const QString& message)
     RecordedMessages().append(message);
 }
 
+// The question asked when the program is to end with notes not stored:
+// recorded as "end unsaved: " and the reason, and answered with this value.
+inline bool& EndUnsavedAnswer()
+{
+    static bool answer = true;
+    return answer;
+}
+
+inline bool RecordEndUnsaved(QWidget*, const QString& reason)
+{
+    RecordedMessages().append(QStringLiteral("end unsaved: ") + reason);
+    return EndUnsavedAnswer();
+}
+
+// Selects the day in the main window's calendar, as a click in its grid does.
+inline void SelectDay(int y, int m, int d)
+{
+    double v = 0;
+    if (lunar::EncodeDate(y, m, d, v))
+        MainFrm->chnRili->SetDateTime(v);
+}
+
 // Copies the program directory the build made (DORVEL_DIST_DIR) into a temporary
 // folder, leaving out the executables, and points the program at it.
 class ProgramFixture {
@@ -44,6 +69,9 @@ public:
         RecordedMessages().clear();
         TDM::ShowFailure = RecordMessage;
         TMainFrm::ShowMessage = RecordMessage;
+        TApplication::ShowError = RecordMessage;
+        TMainFrm::ConfirmEndUnsaved = RecordEndUnsaved;
+        EndUnsavedAnswer() = true;
         TMainFrm::UseWebPanel = false; // the web panel has tests of its own
     }
     ~ProgramFixture()

@@ -1,16 +1,19 @@
-// Start-up in a temporary copy of the program directory: the settings files,
-// the date label, the month picture path and the database failures.
+// Start-up in a temporary copy of the program directory: the settings files
+// (site.ini through its one reader), the date label, the month picture path and
+// the database failures.
 
 #include "program_fixture.h"
 
 #include "app/application.h"
 #include "app/settings_files.h"
+#include "app/web/web_panel.h"
 #include "wallpaper/global.h"
 
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
 #include <QTest>
+#include <QUrl>
 
 class StartupTest : public QObject {
     Q_OBJECT
@@ -26,6 +29,7 @@ private slots:
     void databaseFailures_data();
     void databaseFailures();
     void exceptionInHandlerIsReportedAndProgramGoesOn();
+    void siteIniHasOneReader();
 };
 
 void StartupTest::firstStartWritesDefaults()
@@ -229,6 +233,45 @@ void StartupTest::exceptionInHandlerIsReportedAndProgramGoesOn()
     QCOMPARE(reported, QStringList{QStringLiteral("图片文件不存在")});
     QEvent other(QEvent::None);
     QCoreApplication::sendEvent(&t, &other); // still delivering events
+}
+
+// data\site.ini through its one reader: the help and feedback pages and the web
+// panel agree on every address.
+void StartupTest::siteIniHasOneReader()
+{
+    struct Case {
+        const char* name;
+        QByteArray line;
+        QString site; // the base the pages go under; empty: the local pages
+    };
+    const Case cases[] = {
+        {"https with a slash", "https://www.example.com/\r\n", "https://www.example.com"},
+        {"no scheme means http", "www.example.com", "http://www.example.com"},
+        {"port and folder, spaces", "  https://example.com:8443/cal//  \r\n", "https://example.com:8443/cal"},
+        {"query", "http://example.com/cal/?a=1\r\n", ""},
+        {"fragment", "http://example.com#top\r\n", ""},
+        {"javascript", "javascript:alert(1)\r\n", ""},
+        {"other scheme", "ftp://example.com\r\n", ""},
+        {"no host", "http://\r\n", ""},
+        {"empty first line", "\r\nhttp://second.example\r\n", ""},
+    };
+    ProgramFixture fx;
+    QVERIFY(fx.ok);
+    static QList<QUrl> opened;
+    TMainFrm::OpenUrl = [](const QUrl& url) { opened.append(url); };
+    QVERIFY(StartUp());
+    const QList<QUrl> localPages{QUrl::fromLocalFile(fx.path("source/Navigate/help.htm")),
+                                 QUrl::fromLocalFile(fx.path("source/Navigate/feedback.htm"))};
+    for (const Case& c : cases) {
+        fx.write("Data/site.ini", c.line);
+        opened.clear();
+        MainFrm->N_helpClick();
+        MainFrm->N_SubmitClick();
+        const QList<QUrl> pages = c.site.isEmpty() ? localPages
+                                                   : QList<QUrl>{QUrl(c.site + "/help4/rili1.htm"), QUrl(c.site + "/help4/rili2.htm")};
+        QVERIFY2(opened == pages, c.name);
+        QVERIFY2(RemotePageAddress(ReadSiteBase()) == (c.site.isEmpty() ? QString() : c.site + "/rs/RiLi.htm"), c.name);
+    }
 }
 
 int main(int argc, char** argv)

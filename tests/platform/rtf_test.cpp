@@ -100,6 +100,120 @@ TEST(Rtf, RoundTripKeepsTextAndCharacterFormatting)
     EXPECT_EQ(platform::WriteRtf(back), rtf);
 }
 
+namespace {
+
+// What a character shows, as far as the note keeps it. Sizes are in pixels at
+// 96 dots per inch; a transparent colour counts as none.
+struct ShownChar {
+    QChar ch;
+    double pixels;
+    bool bold, italic, strike;
+    int underline; // QTextCharFormat::UnderlineStyle
+    int valign;    // QTextCharFormat::VerticalAlignment
+    int caps;      // QFont::Capitalization
+    QRgb fg, bg;   // 0: none
+};
+
+QRgb shownColor(const QTextCharFormat& f, QTextFormat::Property p)
+{
+    if (!f.hasProperty(p) || f.brushProperty(p).style() == Qt::NoBrush || f.brushProperty(p).color().alpha() == 0)
+        return 0;
+    return f.brushProperty(p).color().rgb();
+}
+
+std::vector<ShownChar> shown(const QTextDocument& doc)
+{
+    std::vector<ShownChar> out;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            const QFont font = f.font(); // resolved against the document's font
+            const double px = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * 96 / 72;
+            for (const QChar c : it.fragment().text())
+                out.push_back({c, px, font.bold(), font.italic(), font.strikeOut(), int(f.underlineStyle()),
+                               int(f.verticalAlignment()), int(font.capitalization()),
+                               shownColor(f, QTextFormat::ForegroundBrush), shownColor(f, QTextFormat::BackgroundBrush)});
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+// Text pasted from a web page or another program arrives as HTML: every
+// character format that gives it survives a save and a load in the note
+// editor's document (default font 15 pixels).
+TEST(Rtf, PastedFormatsRoundTrip)
+{
+    QFont editorFont(QStringLiteral("宋体"));
+    editorFont.setPixelSize(15);
+    QTextDocument doc;
+    doc.setDefaultFont(editorFont);
+    doc.setHtml(QStringLiteral(
+        "<p><span style='font-size:13px'>a</span><span style='font-size:16px'>b</span><span style='font-size:21px'>c</span>"
+        "<span style='font-size:12pt'>d</span><font size='5'>e</font><big>f</big>"
+        "<u>g</u><span style='text-decoration: underline line-through'>h</span>"
+        "<span style='background-color:#ffff00'>i</span><span style='background-color:transparent'>j</span>"
+        "<span style='background-color:rgba(255,0,0,0.5)'>k</span>"
+        "<sub>l</sub><sup>m</sup><span style='vertical-align:super; font-size:10px'>n</span>"
+        "<span style='font-variant:small-caps'>o</span><span style='text-transform:uppercase'>p</span>"
+        "<b>q</b><i>r</i><s>s</s><span style='color:#336699; font-weight:600'>t</span>"
+        "<a href='https://example.com/'>u</a></p><h1>v</h1>"));
+    const QByteArray rtf = platform::WriteRtf(doc);
+    QTextDocument back;
+    back.setDefaultFont(editorFont);
+    platform::LoadNoteDocument(rtf, back);
+
+    const std::vector<ShownChar> before = shown(doc), after = shown(back);
+    ASSERT_EQ(after.size(), before.size()) << rtf.toStdString();
+    for (size_t i = 0; i < before.size(); ++i) {
+        const ShownChar &x = before[i], &y = after[i];
+        SCOPED_TRACE(QString(x.ch).toStdString());
+        EXPECT_EQ(y.ch, x.ch);
+        EXPECT_NEAR(y.pixels, x.pixels, 1.0 / 3 + 1e-9);
+        EXPECT_EQ(y.bold, x.bold);
+        EXPECT_EQ(y.italic, x.italic);
+        EXPECT_EQ(y.strike, x.strike);
+        EXPECT_EQ(y.underline, x.underline);
+        EXPECT_EQ(y.valign, x.valign);
+        EXPECT_EQ(y.caps, x.caps);
+        EXPECT_EQ(y.fg, x.fg);
+        EXPECT_EQ(y.bg, x.ch == QLatin1Char('k') ? qRgb(255, 0, 0) : x.bg) << "half-transparent colours are written opaque";
+    }
+    EXPECT_EQ(after[1].pixels, 16) << "an even pixel size is exact";
+}
+
+// Every underline style of the editor and of the RTF dialect.
+TEST(Rtf, UnderlineStylesRoundTrip)
+{
+    const QTextCharFormat::UnderlineStyle styles[] = {
+        QTextCharFormat::NoUnderline, QTextCharFormat::SingleUnderline, QTextCharFormat::DashUnderline,
+        QTextCharFormat::DotLine,     QTextCharFormat::DashDotLine,     QTextCharFormat::DashDotDotLine,
+        QTextCharFormat::WaveUnderline};
+    QTextDocument doc;
+    QTextCursor c(&doc);
+    for (const auto style : styles) {
+        QTextCharFormat f;
+        f.setUnderlineStyle(style);
+        c.insertText(QStringLiteral("x"), f);
+    }
+    QTextDocument back;
+    platform::LoadNoteDocument(platform::WriteRtf(doc), back);
+    const std::vector<ShownChar> after = shown(back);
+    ASSERT_EQ(after.size(), std::size(styles));
+    for (size_t i = 0; i < std::size(styles); ++i)
+        EXPECT_EQ(after[i].underline, styles[i]) << i;
+
+    // Word's double, thick and words-only underlines read as single ones.
+    QTextDocument word;
+    platform::LoadNoteDocument("{\\rtf1 {\\uldb a}{\\ulth b}{\\ulw c}{\\ul d\\ul0 e}}", word);
+    const std::vector<ShownChar> w = shown(word);
+    ASSERT_EQ(w.size(), 5u);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(w[size_t(i)].underline, QTextCharFormat::SingleUnderline) << i;
+    EXPECT_EQ(w[4].underline, QTextCharFormat::NoUnderline);
+}
+
 TEST(Rtf, EmptyDocumentRoundTrips)
 {
     QTextDocument doc;

@@ -2,9 +2,12 @@
 // add, remove and OK, and the main window's visit to the list window.
 #include "fixture.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace {
@@ -169,8 +172,18 @@ TEST_F(BackgroundListTest, AddingBadPicturesShowsTheMessagesAndWritesNothing)
         QByteArray bytes;
         const char* message;
     };
+    QByteArray cut = wallpaper::EncodeJpeg(Solid(640, 480, qRgb(30, 60, 90)), 90);
+    cut.truncate(cut.size() / 2); // "premature end of data": libjpeg would fill it grey
+    QByteArray huge = cut;
+    const qsizetype sof = huge.indexOf("\xFF\xC0");
+    huge.replace(sof + 5, 4, QByteArray("\x40\x00\x40\x00", 4)); // claims 16384 x 16384
+    QByteArray hugeGif("GIF89a\x00\x40\x00\x40\x80\x00\x00\x00\x00\x00\xFF\xFF\xFF,\x00\x00\x00\x00\x00\x40\x00\x40"
+                       "\x00\x02\x02\x4C\x01\x00;", 36);
     const Case cases[] = {
         {"broken.jpg", QByteArray(300, 'j'), "添加失败，请重试！"},
+        {"cut.jpg", cut, "添加失败，请重试！"},
+        {"huge.jpg", huge, "添加失败，请重试！"},
+        {"huge.gif", hugeGif, "添加失败，请重试！"},
         {"broken.gif", QByteArray("GIF89a\x01"), "添加失败，请重试！"},
         {"broken.bmp", QByteArray("BM\x10\x00"), "添加背景图片异常，请重试！"},
         {"picture.png", QByteArray("\x89PNG"), "添加背景图片异常，请重试！"},
@@ -182,9 +195,93 @@ TEST_F(BackgroundListTest, AddingBadPicturesShowsTheMessagesAndWritesNothing)
         PicSelFrm->btnAddClick();
         EXPECT_EQ(messages, QStringList{QString::fromUtf8(c.message)}) << c.file;
         EXPECT_TRUE(QFileInfo::exists(pic(QString::fromUtf8(c.file)))) << "the copy stays";
+        if (QByteArray(c.file).endsWith(".jpg") || QByteArray(c.file).endsWith(".gif")) {
+            EXPECT_FALSE(QFileInfo::exists(pic(QFileInfo(QString::fromUtf8(c.file)).completeBaseName() + ".bmp")))
+                << c.file << ": no grey picture beside it";
+        }
     }
     EXPECT_EQ(readList(), QStringList({"A1.bmp", "A1.bmp"}));
     EXPECT_EQ(captions(), QStringList({"A1.bmp"}));
+}
+
+TEST_F(BackgroundListTest, AddingALargePictureKeepsTheWindowResponsive)
+{
+    writeList({"A1.bmp", "A1.bmp"});
+    PicSelFrm->LoadPictureList();
+    QTemporaryDir outside;
+    chosenFile = outside.filePath(QStringLiteral("camera.jpg"));
+    wallpaper::WriteJpeg(Solid(6000, 4000, qRgb(200, 120, 40)), chosenFile, 90);
+    // The event loop keeps running while the picture is converted, under a busy cursor.
+    int ticks = 0;
+    bool busy = false;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        ++ticks;
+        busy = busy || (QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor);
+    });
+    ticker.start(1);
+    PicSelFrm->btnAddClick();
+    ticker.stop();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char(' ')).toStdString();
+    EXPECT_GT(ticks, 0);
+    EXPECT_TRUE(busy);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(PicSelFrm->isEnabled());
+    EXPECT_EQ(readList(), QStringList({"A1.bmp", "A1.bmp", "camera.bmp"}));
+    const QImage added = wallpaper::ReadPicture(pic(QStringLiteral("camera.bmp")));
+    EXPECT_EQ(added.size(), QSize(1280, 768));
+    EXPECT_NEAR(qRed(added.pixel(640, 384)), 200, 3);
+    EXPECT_EQ(PicSelFrm->imgSel->size(), QSize(1280, 768));
+}
+
+// One line that is not valid GBK (a list edited by hand in another code page)
+// is left out, and the list can still be written.
+TEST_F(BackgroundListTest, ALineThatIsNotGbkIsSkipped)
+{
+    wallpaper::WriteWholeFile(path(QStringLiteral("Data/BGPicList.ini")), "A1.bmp\r\n\xFF\xFEx.bmp\r\nb.bmp\r\nc.bmp\r\n");
+    LoadBackgroundList(false, FBackgroundName, FBackgroundIndex);
+    EXPECT_EQ(BackgroundCount, 3);
+    EXPECT_EQ(wallpaper::BackgroundNameAt(1), QStringLiteral("b.bmp"));
+    PicSelFrm->LoadPictureList();
+    EXPECT_EQ(captions(), QStringList({"b.bmp", "c.bmp"}));
+    focus(QStringLiteral("c.bmp"));
+    PicSelFrm->btnOkClick();
+    EXPECT_EQ(readList(), QStringList({"c.bmp", "b.bmp", "c.bmp"}));
+
+    // As line 1 it reads as the default background.
+    wallpaper::WriteWholeFile(path(QStringLiteral("Data/BGPicList.ini")), "\xFF\xFE.bmp\r\nb.bmp\r\n");
+    LoadBackgroundList(false, FBackgroundName, FBackgroundIndex);
+    EXPECT_EQ(FBackgroundName, QStringLiteral("A1.bmp"));
+}
+
+// A list file that cannot be written reaches the error report with its own
+// text; what the user did still holds in memory.
+TEST_F(BackgroundListTest, AListFileThatCannotBeWrittenIsReported)
+{
+    writeList({"A1.bmp", "A1.bmp", "b.bmp", "c.bmp"});
+    PicSelFrm->LoadPictureList();
+    ASSERT_TRUE(QDir(path(QStringLiteral("Data"))).removeRecursively());
+    focus(QStringLiteral("c.bmp"));
+    EXPECT_THROW(PicSelFrm->btnRemoveClick(), std::runtime_error);
+    EXPECT_EQ(captions(), QStringList({"A1.bmp", "b.bmp"}));
+    focus(QStringLiteral("b.bmp"));
+    PicSelFrm->setResult(QDialog::Rejected);
+    EXPECT_THROW(PicSelFrm->btnOkClick(), std::runtime_error);
+    EXPECT_EQ(PicSelFrm->result(), QDialog::Accepted) << "the window closes all the same";
+
+    // The default list: in memory, and reported.
+    FBackgroundIndex = 5;
+    try {
+        LoadBackgroundList(false, FBackgroundName, FBackgroundIndex);
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(QString::fromUtf8(e.what()).indexOf(QStringLiteral("背景图片列表")), -1) << e.what();
+    }
+    EXPECT_EQ(BackgroundCount, 2);
+    EXPECT_EQ(FBackgroundName, QStringLiteral("A1.bmp"));
+    EXPECT_EQ(FBackgroundIndex, 0);
+    EXPECT_THROW(PicSelFrm->LoadPictureList(), std::runtime_error);
+    EXPECT_EQ(PicSelFrm->FCurrentName, QStringLiteral("A1.bmp"));
 }
 
 TEST_F(BackgroundListTest, RemoveAndOk)

@@ -211,6 +211,24 @@ TEST_F(ComposeTest, ConfirmationBoxAndItsFlagFile)
     TInforFrm::ExecModal = previous;
 }
 
+TEST_F(ComposeTest, AFlagFileThatCannotBeWrittenIsReported)
+{
+    ConfigSetBgPath = path(QStringLiteral("no such folder/configSetBg.ini"));
+    AskBeforeApply = true;
+    InforFrm->chkSetBgInfo->setChecked(true);
+    InforFrm->setResult(QDialog::Rejected);
+    try {
+        InforFrm->btnokClick();
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(QString::fromUtf8(e.what()).indexOf(QStringLiteral("configSetBg.ini")), -1) << e.what();
+    }
+    // The answer holds for this run.
+    EXPECT_EQ(InforFrm->result(), QDialog::Accepted);
+    EXPECT_TRUE(ApplyConfirmed);
+    EXPECT_FALSE(AskBeforeApply);
+}
+
 TEST_F(ComposeTest, ConfirmationBoxLayout)
 {
     TInforFrm& box = *InforFrm;

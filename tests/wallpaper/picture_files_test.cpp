@@ -7,6 +7,8 @@
 #include <QBuffer>
 #include <QFileInfo>
 
+#include <functional>
+
 namespace {
 
 QByteArray bmpBytes(const QImage& img) { return wallpaper::EncodeBmp24(img); }
@@ -188,15 +190,81 @@ TEST_F(ComposerTest, DamagedJpegAndGifFilesFail)
     EXPECT_THROW(JpgToBmp(pic(QStringLiteral("bad.jpg"))), std::runtime_error);
     EXPECT_THROW(GifToBmp(pic(QStringLiteral("bad.gif"))), std::runtime_error);
 
-    // A JPEG cut after its header decodes without a crash (libjpeg fills the rest).
-    wallpaper::WriteJpeg(Solid(64, 64, qRgb(9, 9, 9)), pic(QStringLiteral("cut.jpg")), 90);
-    QByteArray cut = wallpaper::ReadWholeFile(pic(QStringLiteral("cut.jpg")));
-    cut.truncate(cut.size() / 3);
-    wallpaper::WriteWholeFile(pic(QStringLiteral("cut.jpg")), cut);
-    try {
-        EXPECT_EQ(wallpaper::ReadPicture(JpgToBmp(pic(QStringLiteral("cut.jpg")))).size(), QSize(64, 64));
-    } catch (const std::runtime_error&) {
+}
+
+namespace {
+
+// A JPEG of the picture, with `edit` applied to its bytes.
+QByteArray jpegWith(const QImage& img, const std::function<void(QByteArray&)>& edit)
+{
+    QByteArray bytes = wallpaper::EncodeJpeg(img, 90);
+    edit(bytes);
+    return bytes;
+}
+
+// Puts a size into the baseline frame header (SOF0) of a JPEG.
+void claimJpegSize(QByteArray& jpeg, int width, int height)
+{
+    const qsizetype sof = jpeg.indexOf("\xFF\xC0");
+    ASSERT_GT(sof, 0);
+    jpeg[sof + 5] = char(height >> 8);
+    jpeg[sof + 6] = char(height & 0xFF);
+    jpeg[sof + 7] = char(width >> 8);
+    jpeg[sof + 8] = char(width & 0xFF);
+}
+
+// A GIF of 36 bytes whose screen and frame claim the size given.
+QByteArray tinyGif(int width, int height)
+{
+    QByteArray gif("GIF89a");
+    auto le16 = [&gif](int v) { gif += char(v & 0xFF); gif += char(v >> 8); };
+    le16(width);
+    le16(height);
+    gif += QByteArray("\x80\x00\x00", 3);                    // a global colour table of 2 entries
+    gif += QByteArray("\x00\x00\x00\xFF\xFF\xFF", 6);
+    gif += ',';
+    le16(0);
+    le16(0);
+    le16(width);
+    le16(height);
+    gif += QByteArray("\x00\x02\x02\x4C\x01\x00;", 7); // LZW data of one pixel, end
+    return gif;
+}
+
+} // namespace
+
+// libjpeg fills a damaged JPEG with grey and only warns: such a file is refused,
+// and so is a header claiming a picture the limit or the file's size rules out,
+// before the pixels are allocated.
+TEST_F(ComposerTest, DamagedAndOversizedJpegAndGifHeadersAreRefused)
+{
+    const QImage photo = Solid(64, 64, qRgb(9, 9, 9));
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool jpeg;
+    };
+    const Case cases[] = {
+        {"jpeg cut in its data", jpegWith(photo, [](QByteArray& b) { b.truncate(b.size() * 2 / 3); }), true},
+        {"jpeg with a marker in its data", jpegWith(photo, [](QByteArray& b) { b.insert(b.size() - 20, "\xFF\xD0\xFF\xD0"); }), true},
+        {"jpeg claiming 16384 x 16384", jpegWith(photo, [](QByteArray& b) { claimJpegSize(b, 16384, 16384); }), true},
+        {"jpeg claiming 8000 x 8000 in 600 bytes", jpegWith(photo, [](QByteArray& b) { claimJpegSize(b, 8000, 8000); }), true},
+        {"gif of 36 bytes claiming 16384 x 16384", tinyGif(16384, 16384), false},
+        {"gif of 36 bytes claiming 1000 x 1000", tinyGif(1000, 1000), false},
+    };
+    for (const Case& c : cases) {
+        const QString file = pic(QStringLiteral("bad.bmp"));
+        EXPECT_THROW(c.jpeg ? (void)wallpaper::DecodeJpeg(c.bytes, QStringLiteral("bad.jpg")) : (void)wallpaper::DecodeGif(c.bytes, QStringLiteral("bad.gif")),
+                     std::runtime_error)
+            << c.name;
+        if (c.jpeg) {
+            EXPECT_THROW(wallpaper::DecodeJpegToBmp(c.bytes, QStringLiteral("bad.jpg"), file), wallpaper::JpegDecodeError) << c.name;
+        }
+        EXPECT_FALSE(QFileInfo::exists(file)) << c.name;
     }
+    // The same tiny GIF at a size its bytes can hold decodes.
+    EXPECT_EQ(wallpaper::DecodeGif(tinyGif(1, 1), QStringLiteral("ok.gif")).size(), QSize(1, 1));
+    EXPECT_EQ(wallpaper::DecodeJpeg(jpegWith(photo, [](QByteArray&) {}), QStringLiteral("ok.jpg")).size(), QSize(64, 64));
 }
 
 TEST_F(ComposerTest, ToBmpFileChoosesByTheLowerCasedExtension)

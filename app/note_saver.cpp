@@ -1,0 +1,77 @@
+#include "note_saver.h"
+
+#include "data_module.h"
+#include "note_store.h"
+
+NoteSaver::NoteSaver(QObject* parent) : QObject(parent)
+{
+    FRetry.setSingleShot(true);
+    connect(&FRetry, &QTimer::timeout, this, [this] { Flush(LockWaitMs); });
+}
+
+bool NoteSaver::Store(const QString& key, const QByteArray& rtf, int lockWaitMs)
+{
+    QString error;
+    const bool stored = DM && DM->Connected() ? NoteStore(DM->AdoCon()).Save(key, rtf, &error, lockWaitMs) : false;
+    if (!stored && error.isEmpty())
+        error = QStringLiteral("记事数据库没有打开");
+    if (stored) {
+        FPending.remove(key);
+    } else {
+        FPending.insert(key, rtf);
+        SetError(error);
+    }
+    return stored;
+}
+
+bool NoteSaver::Save(const QString& key, const QByteArray& rtf)
+{
+    const bool wasFailed = Failed();
+    // While saves fail, a keystroke only tries: the wait for the lock is the
+    // retry's, so a keystroke that meets a retry still does not wait twice.
+    const bool stored = Store(key, rtf, wasFailed ? 0 : LockWaitMs);
+    // The database takes writes again: the documents kept before go in now.
+    if (stored)
+        StoreKept(LockWaitMs);
+    Settle(wasFailed);
+    return stored;
+}
+
+std::optional<QByteArray> NoteSaver::Pending(const QString& key) const
+{
+    const auto it = FPending.constFind(key);
+    if (it == FPending.cend())
+        return std::nullopt;
+    return *it;
+}
+
+bool NoteSaver::Flush(int lockWaitMs)
+{
+    const bool wasFailed = Failed();
+    StoreKept(lockWaitMs);
+    Settle(wasFailed);
+    return !Failed();
+}
+
+void NoteSaver::StoreKept(int lockWaitMs)
+{
+    const QMap<QString, QByteArray> kept = FPending;
+    for (auto it = kept.cbegin(); it != kept.cend(); ++it)
+        if (!Store(it.key(), it.value(), lockWaitMs))
+            return; // the database still refuses: the rest waits as well
+}
+
+void NoteSaver::Settle(bool wasFailed)
+{
+    if (Failed())
+        FRetry.start(RetryIntervalMs);
+    else if (wasFailed)
+        SetError({}); // the sign goes
+}
+
+void NoteSaver::SetError(const QString& error)
+{
+    FLastError = error;
+    if (OnStateChanged)
+        OnStateChanged();
+}

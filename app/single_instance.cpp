@@ -1,0 +1,143 @@
+#include "single_instance.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QStandardPaths>
+#include <QThread>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+// What a later start sends (a line "activate", a blank and its activation
+// token), and what the running copy answers.
+constexpr char kActivate[] = "activate";
+constexpr char kShown[] = "shown\n";
+
+} // namespace
+
+TSingleInstance::TSingleInstance(const QString& programDir, QObject* parent) : QObject(parent)
+{
+    // The same folder reached by another path (a symbolic link) is the same program.
+    const QFileInfo dir(programDir);
+    const QString canonical = dir.canonicalFilePath().isEmpty() ? dir.absoluteFilePath() : dir.canonicalFilePath();
+    const QString name = QStringLiteral("dorvel-calendar-")
+                         + QString::fromLatin1(QCryptographicHash::hash(canonical.toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
+#ifdef _WIN32
+    FLockName = QStringLiteral("Local\\") + name;
+    FSocketName = name; // a named pipe
+#else
+    // XDG_RUNTIME_DIR: private to the user, emptied at log-out.
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    QDir().mkpath(runtime);
+    FLockName = runtime + QLatin1Char('/') + name + QStringLiteral(".lock");
+    FSocketName = runtime + QLatin1Char('/') + name + QStringLiteral(".socket");
+#endif
+}
+
+TSingleInstance::~TSingleInstance()
+{
+    delete FServer;
+#ifdef _WIN32
+    if (FMutex)
+        CloseHandle(static_cast<HANDLE>(FMutex));
+#else
+    if (FLockFd >= 0)
+        ::close(FLockFd); // releases the lock
+#endif
+}
+
+bool TSingleInstance::TakeLock()
+{
+#ifdef _WIN32
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, reinterpret_cast<LPCWSTR>(FLockName.utf16()));
+    if (!mutex)
+        return true; // no lock to be had: start rather than refuse the user
+    if (GetLastError() == ERROR_ALREADY_EXISTS) {
+        CloseHandle(mutex);
+        return false;
+    }
+    FMutex = mutex;
+    return true;
+#else
+    const int fd = ::open(QFile::encodeName(FLockName).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return true; // no lock to be had: start rather than refuse the user
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
+    }
+    FLockFd = fd;
+    return true;
+#endif
+}
+
+void TSingleInstance::Listen()
+{
+    // Holding the lock, no live copy uses the socket: one left by a killed
+    // copy goes.
+    QLocalServer::removeServer(FSocketName);
+    FServer = new QLocalServer;
+    FServer->setSocketOptions(QLocalServer::UserAccessOption);
+    connect(FServer, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket* peer = FServer->nextPendingConnection()) {
+            connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
+            connect(peer, &QLocalSocket::readyRead, this, [this, peer] {
+                if (!peer->canReadLine())
+                    return;
+                const QByteArray line = peer->readLine().trimmed();
+                if (line == kActivate || line.startsWith(QByteArray(kActivate) + ' ')) {
+                    if (OnActivate)
+                        OnActivate(QString::fromUtf8(line.mid(int(sizeof kActivate))).trimmed());
+                    peer->write(kShown);
+                    peer->flush();
+                }
+                peer->disconnectFromServer();
+            });
+        }
+    });
+    FServer->listen(FSocketName); // failing, later starts wait and give up: never worse than no hand-over
+}
+
+bool TSingleInstance::AskRunningCopy()
+{
+    QLocalSocket socket;
+    socket.connectToServer(FSocketName);
+    if (!socket.waitForConnected(500))
+        return false;
+    socket.write(QByteArray(kActivate) + ' ' + qgetenv("XDG_ACTIVATION_TOKEN") + '\n');
+    if (!socket.waitForBytesWritten(500))
+        return false;
+    while (!socket.canReadLine())
+        if (!socket.waitForReadyRead(2000))
+            return false;
+    return socket.readLine() == kShown;
+}
+
+TSingleInstance::Claim TSingleInstance::ClaimDirectory(int timeoutMs)
+{
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        if (TakeLock()) {
+            Listen();
+            return Claim::First;
+        }
+        if (AskRunningCopy())
+            return Claim::HandedOver;
+        if (waited.elapsed() >= timeoutMs)
+            return Claim::NoAnswer;
+        QThread::msleep(100);
+    }
+}

@@ -1,0 +1,27 @@
+// Claims a program directory as the running copy does and stays until it is
+// killed, printing "first" or "handed over" and then "activated" (and the
+// activation token, if any) for every later start that asks for its window.
+//
+// usage: instance_holder PROGRAM_DIR
+
+#include "app/single_instance.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc != 2)
+        return 2;
+    TSingleInstance instance(QString::fromLocal8Bit(argv[1]));
+    instance.OnActivate = [](const QString& token) {
+        std::printf("activated%s\n", token.isEmpty() ? "" : qPrintable(QStringLiteral(" ") + token));
+        std::fflush(stdout);
+    };
+    const TSingleInstance::Claim claim = instance.ClaimDirectory(5000);
+    std::printf("%s\n", claim == TSingleInstance::Claim::First ? "first" : "handed over");
+    std::fflush(stdout);
+    return claim == TSingleInstance::Claim::First ? app.exec() : 0;
+}
