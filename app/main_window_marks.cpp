@@ -1,20 +1,25 @@
 // The marks of the main window's calendar: 休/班 from the built-in table and
 // data\holidays.ini, and a dot on each day of the shown month whose note holds
 // text. The month's notes are read with one query when the calendar shows
-// another month; after that every save moves the dot of its own day, from the
-// editor's text, without a query.
+// another month (notes still waiting to be stored count as they will be);
+// after that every save moves the dot of its own day, from the editor's text,
+// without a query.
 
 #include "main_window.h"
 
 #include "calendar_marks.h"
 #include "data_module.h"
+#include "note_saver.h"
 #include "note_store.h"
 
 #include "calendar/chn_calendar_picker.h"
 #include "lunar/date_time.h"
 #include "platform/program_dir.h"
 
+#include <QDate>
 #include <QTextEdit>
+
+#include <optional>
 
 void TMainFrm::LoadOffDays()
 {
@@ -40,9 +45,14 @@ void TMainFrm::ShowNoteMarks()
     FNoteMarksMonth = 0;
     if (month == 0 || !DM || !DM->Connected())
         return;
-    const NoteStore::MonthResult notes = NoteStore(DM->AdoCon()).LoadMonth(month / 100, month % 100);
+    const QDate first(month / 100, month % 100, 1);
+    NoteStore::MonthResult notes = NoteStore(DM->AdoCon()).LoadMonth(first.year(), first.month());
     if (!notes.ok)
         return; // no marks this time; the next change of date asks again
+    // A note whose save has not gone through yet is newer than its row.
+    for (int d = 1; d <= first.daysInMonth(); ++d)
+        if (const std::optional<QByteArray> kept = FNoteSaver->Pending(NoteStore::DayKey(first.addDays(d - 1))))
+            notes.notes.insert(d, *kept);
     FNoteMarksMonth = month;
     chnRili->SetMarkedDays(DaysWithNoteText(notes.notes));
 }

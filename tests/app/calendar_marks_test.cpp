@@ -2,6 +2,7 @@
 // read once per shown month and then kept up by the saves, and 休/班 from the
 // built-in table and the user's data\holidays.ini.
 
+#include "db_locker.h"
 #include "program_fixture.h"
 
 #include "app/calendar_marks.h"
@@ -48,6 +49,7 @@ private slots:
     void init();
     void cleanup();
     void dotsFollowSavesAndMonthSteps();
+    void noteWaitingToBeStoredKeepsItsDot();
     void emptyMeansNoPlainText_data();
     void emptyMeansNoPlainText();
     void monthQueryReadsOnlyTheMonthsDays();
@@ -142,6 +144,27 @@ void CalendarMarksTest::dotsFollowSavesAndMonthSteps()
     lunar::DecodeDate(cal->DateTime(), y, m, d);
     QCOMPARE(m, 3);
     QCOMPARE(cal->MarkedDays(), QSet<int>{5});
+}
+
+// A save that fails (another program holds the write lock) keeps the note to
+// store it later: its day keeps the dot across a month step, though its row
+// is not there yet.
+void CalendarMarksTest::noteWaitingToBeStoredKeepsItsDot()
+{
+    useProgram();
+    QVERIFY(start());
+    calendar::TChnCalendar* cal = MainFrm->chnRili;
+    {
+        Locker locker(fx->path(QStringLiteral("Data/UserData.mdb")), Locker::Writes);
+        QVERIFY(locker.locked);
+        QTest::keyClicks(MainFrm->rdtAbc, "kept");
+        QCOMPARE(fx->storedText("20240210"), QStringLiteral("<no row>"));
+        QCOMPARE(cal->MarkedDays(), QSet<int>{10});
+        selectDay(2024, 3, 1);
+        selectDay(2024, 2, 1);
+        QCOMPARE(fx->storedText("20240210"), QStringLiteral("<no row>"));
+        QCOMPARE(cal->MarkedDays(), QSet<int>{10});
+    }
 }
 
 void CalendarMarksTest::emptyMeansNoPlainText_data()
