@@ -325,6 +325,9 @@ void TMainFrm::ConfigureCalendar()
     c->SetColorTitleMonth(QColor(0x80, 0x80, 0xC0));
     c->SetColorTitleYear(QColor(0x00, 0x00, 0xFF));
     c->SetColorTitleAnimalsYear(QColor(0x00, 0x00, 0x00));
+    // 休/班 of the built-in table and of data\holidays.ini.
+    c->SetShowOffDays(true);
+    LoadOffDays();
 }
 
 void TMainFrm::paintEvent(QPaintEvent*)

@@ -144,6 +144,13 @@ private:
     Qt::Edges EdgesAt(const QPoint& globalPos) const;
     QString DayKey() const;
 
+    // The calendar's marks (main_window_marks.cpp): 休/班 with the user's file,
+    // and the dots of the days with a note in the shown month.
+    void LoadOffDays();
+    void ShowNoteMarks();
+    void MarkNoteDay(const QString& key);
+    int FNoteMarksMonth = 0; // YYYYMM whose dots the calendar shows; 0 for none
+
     std::vector<Placed> FPlaced;
     QMetaObject::Connection FFocusConnection;
     bool FShown = false;

@@ -269,11 +269,13 @@ void TMainFrm::SaveDayNote()
     FNoteSaver->Save(key, rtf);
     rdtAbc->document()->setModified(false);
     NoteReady = true;
+    MarkNoteDay(key);
 }
 
 void TMainFrm::chnRiliChange(QObject*)
 {
     LoadDayNote();
+    ShowNoteMarks();
 }
 
 void TMainFrm::rdtAbcChange()

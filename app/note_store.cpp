@@ -52,6 +52,45 @@ NoteStore::LoadResult NoteStore::Load(const QString& key) const
     return r;
 }
 
+NoteStore::MonthResult NoteStore::LoadMonth(int year, int month) const
+{
+    MonthResult r;
+    if (!QDate::isValid(year, month, 1)) {
+        r.error = QStringLiteral("bad month");
+        return r;
+    }
+    const QString prefix = DayKey(QDate(year, month, 1)).left(6);
+    QSqlQuery q(FDb);
+    q.setForwardOnly(true);
+    if (!q.prepare(QStringLiteral("select conIndex, data from UserCon where conIndex >= ? and conIndex <= ? "
+                                  "order by rowid"))) {
+        r.error = q.lastError().text();
+        return r;
+    }
+    q.addBindValue(prefix + QStringLiteral("01"));
+    q.addBindValue(prefix + QStringLiteral("31"));
+    if (!q.exec()) {
+        r.error = q.lastError().text();
+        return r;
+    }
+    while (q.next()) {
+        // Only real day keys of the month; of several rows of a day, the first
+        // (the one a load reads).
+        const QString key = q.value(0).toString();
+        if (!IsDayKey(key) || !key.startsWith(prefix))
+            continue;
+        const int day = QStringView(key).mid(6).toInt();
+        if (QDate::isValid(year, month, day) && !r.notes.contains(day))
+            r.notes.insert(day, q.value(1).toByteArray());
+    }
+    if (q.lastError().isValid()) {
+        r.error = q.lastError().text();
+        return r;
+    }
+    r.ok = true;
+    return r;
+}
+
 namespace {
 
 // Sets the connection's busy timeout for the life of the object and puts the

@@ -4,6 +4,7 @@
 // deletes a row.
 
 #include <QByteArray>
+#include <QMap>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -26,6 +27,14 @@ public:
     };
     // The note of the day; with several rows, the first one.
     LoadResult Load(const QString& key) const;
+
+    struct MonthResult {
+        bool ok = false;               // the select succeeded
+        QMap<int, QByteArray> notes;   // day of month -> its document (the first row's)
+        QString error;
+    };
+    // The notes of every day of a month that has a row, in one select.
+    MonthResult LoadMonth(int year, int month) const;
 
     // Stores the document: updates the first row of the key, or inserts one. One
     // transaction; false (and nothing stored) on any failure. lockWaitMs: how

@@ -11,6 +11,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace calendar {
 
@@ -257,13 +258,25 @@ const TTextPicture& TextPicture(const QFont& font, const QColor& color, const QS
     p.end();
     const QImage& img = picture.Picture;
     const int boxTop = int(std::lround(picture.Pad * dpr));
+    const int boxLeft = boxTop;
+    int left = img.width();
+    int right = -1;
     for (int y = 0; y < img.height(); ++y) {
         const QRgb* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
-        if (std::none_of(row, row + img.width(), [](QRgb px) { return qAlpha(px) != 0; }))
+        const auto inked = [](QRgb px) { return qAlpha(px) != 0; };
+        const QRgb* first = std::find_if(row, row + img.width(), inked);
+        if (first == row + img.width())
             continue;
         if (picture.InkBottom < picture.InkTop)
             picture.InkTop = y - boxTop;
         picture.InkBottom = y - boxTop;
+        const auto last = std::find_if(std::make_reverse_iterator(row + img.width()), std::make_reverse_iterator(row), inked);
+        left = std::min(left, int(first - row));
+        right = std::max(right, int(last.base() - row) - 1);
+    }
+    if (right >= 0) {
+        picture.InkLeft = left - boxLeft;
+        picture.InkRight = right - boxLeft;
     }
     return *cache.insert(std::move(key), std::move(picture));
 }
@@ -327,6 +340,27 @@ void DrawTextLineAt(QPainter& p, const QRect& rect, int alignment, qreal top, co
     // Cut at the sides only: the rows the ink takes are the caller's choice.
     const QRect sides(rect.left(), -0x1000000, rect.width(), 0x2000000);
     DrawPicture(p, sides, picture, LineLeft(rect, alignment, picture.Width), top);
+}
+
+QRect LineInkBox(const QPainter& p, const QRect& rect, int alignment, qreal top, const QString& text)
+{
+    if (text.isEmpty() || rect.width() <= 0 || rect.height() <= 0)
+        return {};
+    const qreal dpr = DeviceRatio(p);
+    const TTextPicture& picture = TextPicture(p.font(), p.pen().color(), text, rect.width(), dpr);
+    if (picture.InkBottom < picture.InkTop)
+        return {};
+    // The picture lands on whole device pixels (see DrawPicture); so does its box.
+    const int boxLeft = int(std::lround(LineLeft(rect, alignment, picture.Width) * dpr));
+    const int boxTop = int(std::lround(top * dpr));
+    QRect ink(QPoint(boxLeft + picture.InkLeft, boxTop + picture.InkTop),
+              QPoint(boxLeft + picture.InkRight, boxTop + picture.InkBottom));
+    // Cut at the rectangle's sides, as the drawing is.
+    const int sideLeft = int(std::lround(rect.left() * dpr));
+    const int sideRight = int(std::lround((rect.left() + rect.width()) * dpr)) - 1;
+    ink.setLeft(std::max(ink.left(), sideLeft));
+    ink.setRight(std::min(ink.right(), sideRight));
+    return ink.isValid() ? ink : QRect();
 }
 
 void DrawTextClipped(QPainter& p, const QRect& rect, int alignment, const QString& text)

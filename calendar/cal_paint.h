@@ -84,11 +84,19 @@ struct TTextPicture {
     int Width = 0;  // of the line box, logical pixels
     int Height = 0;
     // The device pixel rows that hold ink, counted from the line box's top;
-    // InkBottom < InkTop when there is none.
+    // InkBottom < InkTop when there is none. The columns likewise, counted from
+    // the line box's left.
     int InkTop = 0;
     int InkBottom = -1;
+    int InkLeft = 0;
+    int InkRight = -1;
 };
 const TTextPicture& TextPicture(const QFont& font, const QColor& color, const QString& text, int width, qreal dpr);
+
+// The device pixels of p's device that DrawTextLineAt (p, rect, alignment, top,
+// text) covers with ink, in p's font and pen; an empty rectangle for no ink.
+// The ink is measured, not taken from the font's metrics.
+QRect LineInkBox(const QPainter& p, const QRect& rect, int alignment, qreal top, const QString& text);
 
 // Draws text without wrapping (line breaks still start new lines), each line
 // cut with an ellipsis when too wide, clipped to rect.

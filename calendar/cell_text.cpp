@@ -89,4 +89,29 @@ TDayCellTexts PlaceDayCellTexts(int cellRows, qreal dpr, const QFont& dayFont, c
     return placed;
 }
 
+std::optional<QPoint> PlaceCornerMark(QSize cellSize, QSize markSize, TCorner corner, int edge, int gap,
+                                      std::initializer_list<QRect> texts)
+{
+    if (markSize.isEmpty())
+        return std::nullopt;
+    const int x = corner == TCorner::TopRight ? cellSize.width() - edge - markSize.width() : edge;
+    const int highest = edge;
+    const int lowest = cellSize.height() - edge - markSize.height();
+    if (x < edge || x + markSize.width() > cellSize.width() - edge || lowest < highest)
+        return std::nullopt;
+    const auto clear = [&](int y) {
+        // The mark with its free margin must not meet any text's ink.
+        const QRect around = QRect(QPoint(x, y), markSize).adjusted(-gap, -gap, gap, gap);
+        for (const QRect& text : texts)
+            if (text.isValid() && around.intersects(text))
+                return false;
+        return true;
+    };
+    const int step = corner == TCorner::TopRight ? 1 : -1;
+    for (int y = corner == TCorner::TopRight ? highest : lowest; y >= highest && y <= lowest; y += step)
+        if (clear(y))
+            return QPoint(x, y);
+    return std::nullopt;
+}
+
 } // namespace calendar

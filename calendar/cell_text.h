@@ -6,7 +6,11 @@
 // Everything here counts in device pixels, so it holds at any device pixel ratio.
 
 #include <QFont>
+#include <QRect>
 #include <QString>
+
+#include <initializer_list>
+#include <optional>
 
 namespace calendar {
 
@@ -46,6 +50,20 @@ struct TDayCellTexts {
 // lower still the texts are centred and cut.
 TDayCellTexts PlaceDayCellTexts(int cellRows, qreal dpr, const QFont& dayFont, const QString& dayText,
                                 const QFont& cnFont, const QString& cnText);
+
+// The corners where the small marks of a day cell go: the 休/班 mark at the top
+// right, the dot of a day with a note at the bottom left.
+enum class TCorner { TopRight, BottomLeft };
+
+// Where a mark whose ink is markSize device pixels goes in a cell of cellSize
+// device pixels: the top-left device pixel of its ink. It keeps edge free
+// pixels from the cell's edges and gap free pixels from the ink of every text
+// in texts (boxes of device pixels of the cell, as LineInkBox gives them), so
+// it neither covers nor touches them. It sits in its corner when it can, else
+// as near to it as it can along the cell's side (down from the top right, up
+// from the bottom left); none when the cell has no such place.
+std::optional<QPoint> PlaceCornerMark(QSize cellSize, QSize markSize, TCorner corner, int edge, int gap,
+                                      std::initializer_list<QRect> texts);
 
 // The row at which to draw a line whose ink should start at row firstRow.
 inline int TopForInkAt(int firstRow, const TInkRows& ink)

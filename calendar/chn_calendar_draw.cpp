@@ -12,6 +12,8 @@
 #include <QStyle>
 #include <QStyleOption>
 
+#include <algorithm>
+
 #include <cmath>
 
 namespace calendar {
@@ -320,10 +322,14 @@ void TChnCalendar::DrawDayCell(QPainter& p, int slot, int w, int h, const TGridD
         OnDrawDateCell(this, s.DayText.toInt(), &p, whole, State.Selected, text, defaultDraw);
     const QString dayText = text;
     TDayCellTexts placed = PlaceDayCellTexts(FCellBitmap.height(), dpr, dayFont, dayText, cnFont, s.CnText);
-    if (defaultDraw) {
-        p.setFont(dayFont);
-        DrawTextLineAt(p, textArea, Qt::AlignHCenter, placed.DayTop / dpr, text);
-    }
+    p.setFont(dayFont);
+    p.setPen(s.DayColor);
+    if (defaultDraw)
+        DrawTextLineAt(p, textArea, Qt::AlignHCenter, placed.DayTop / dpr, dayText);
+    const bool marks = (FShowOffDays && s.OffDay != lunar::OffDay::None) || (FMarkedDays & (1u << s.Day));
+    QRect dayInk;
+    if (marks) // where the day number's ink lies (or would lie), for the marks beside it
+        dayInk = LineInkBox(p, textArea, Qt::AlignHCenter, placed.DayTop / dpr, dayText);
 
     // Lower part: the lunar text, then the selection frame.
     text = s.CnText;
@@ -333,14 +339,85 @@ void TChnCalendar::DrawDayCell(QPainter& p, int slot, int w, int h, const TGridD
     p.setBrush(Qt::NoBrush);
     if (OnDrawCnDateCell)
         OnDrawCnDateCell(this, s.DayText.toInt(), &p, whole, State.Selected, text, defaultDraw);
-    if (!defaultDraw)
-        return;
     if (text != s.CnText)
         placed = PlaceDayCellTexts(FCellBitmap.height(), dpr, dayFont, dayText, cnFont, text);
     p.setFont(placed.CnFont);
-    DrawTextLineAt(p, textArea, Qt::AlignHCenter, placed.CnTop / dpr, text);
-    if (State.Selected && (!FHideSelection || State.Focused))
-        DrawOutline(p, whole, FColorSelectedFrame);
+    p.setPen(s.CnColor);
+    if (defaultDraw) {
+        DrawTextLineAt(p, textArea, Qt::AlignHCenter, placed.CnTop / dpr, text);
+        if (State.Selected && (!FHideSelection || State.Focused))
+            DrawOutline(p, whole, FColorSelectedFrame);
+    }
+    if (marks)
+        DrawDayMarks(p, s, dayInk, LineInkBox(p, textArea, Qt::AlignHCenter, placed.CnTop / dpr, text),
+                     State.Selected && (!FHideSelection || State.Focused));
+}
+
+namespace {
+
+const QColor OffDayRestColor(0xE0, 0x00, 0x00); // 休
+const QColor OffDayWorkColor(0x50, 0x50, 0x50); // 班
+const QColor MarkedDayColor(0x30, 0x78, 0xE0);  // the dot of a marked day
+const QColor MarkedDayOnSelection(0xFF, 0xFF, 0xFF); // ... on the green of the selection
+
+// Draws a text picture so that its ink starts at the device pixel inkAt.
+void DrawInkAt(QPainter& p, const TTextPicture& picture, QPoint inkAt, qreal dpr)
+{
+    const int padRows = int(std::lround(picture.Pad * dpr));
+    p.drawImage(QPointF((inkAt.x() - picture.InkLeft - padRows) / dpr, (inkAt.y() - picture.InkTop - padRows) / dpr),
+                picture.Picture);
+}
+
+} // namespace
+
+void TChnCalendar::DrawDayMarks(QPainter& p, const TcnDateInf& s, const QRect& dayInk, const QRect& cnInk,
+                                bool onSelection)
+{
+    // Beside the texts, never over them: a mark finds no room in a cell too
+    // small for it and is left out there.
+    const qreal dpr = FCellBitmap.devicePixelRatio();
+    const QSize cell = FCellBitmap.size();
+    const int logicalHeight = int(std::lround(cell.height() / dpr));
+    const int gap = std::max(1, int(std::lround(dpr))); // one logical pixel
+    const auto place = [&](QSize ink, TCorner corner) {
+        // A pixel off the selection's frame where the cell has room for it.
+        for (const int edge : {2 * gap, gap})
+            if (const auto at = PlaceCornerMark(cell, ink, corner, edge, gap, {dayInk, cnInk}))
+                return at;
+        return std::optional<QPoint>();
+    };
+
+    if (FShowOffDays && s.OffDay != lunar::OffDay::None) {
+        const std::string_view utf8 = lunar::OffDayMark(s.OffDay);
+        const QString mark = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+        const QColor color = s.OffDay == lunar::OffDay::Rest ? OffDayRestColor : OffDayWorkColor;
+        constexpr int smallestPixels = 8;
+        // A third of the cell's height, 9 to 12 pixels; smaller where that finds no room.
+        for (int pixels = std::clamp(logicalHeight / 3, 9, 12); pixels >= smallestPixels; --pixels) {
+            QFont font = FMarkFont;
+            font.setPixelSize(pixels);
+            constexpr int unlimitedWidth = 100000;
+            const TTextPicture& picture = TextPicture(PaintFont(font), color, mark, unlimitedWidth, dpr);
+            const QSize ink(picture.InkRight - picture.InkLeft + 1, picture.InkBottom - picture.InkTop + 1);
+            if (const auto at = place(ink, TCorner::TopRight)) {
+                DrawInkAt(p, picture, *at, dpr);
+                break;
+            }
+        }
+    }
+
+    if (FMarkedDays & (1u << s.Day)) {
+        // A dot a fifth of the cell's height across, 4 to 6 pixels.
+        const int across = int(std::lround(std::clamp(logicalHeight / 5, 4, 6) * dpr));
+        if (const auto at = place(QSize(across, across), TCorner::BottomLeft)) {
+            p.save();
+            p.setRenderHint(QPainter::Antialiasing, FTextAntialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(onSelection ? MarkedDayOnSelection : MarkedDayColor);
+            p.drawEllipse(QRectF(at->x() / dpr, at->y() / dpr, across / dpr, across / dpr));
+            p.restore();
+        }
+    }
 }
 
 void TChnCalendar::DrawInfoCell(QPainter& p, int slot, int w, int h)

@@ -74,6 +74,10 @@ TChnCalendar::TChnCalendar(QWidget* parent)
     FFontDate.setBold(true);
     FFontCnDate = platform::MakeFont(QStringLiteral("宋体"), 9);
     FInfoFont = platform::MakeFont(QStringLiteral("宋体"), 9);
+    FMarkFont = platform::MakePixelFont("黑体", 9, true);
+    // Unhinted, the small mark's ink keeps to its size (hinting adds a row above
+    // and below), so that it fits beside the day number of a low cell.
+    FMarkFont.setHintingPreference(QFont::PreferNoHinting);
     FBackYearFont = platform::MakeFont(QStringLiteral("Arial Black"), 48);
     FBackMonthFont = platform::MakeFont(QStringLiteral("Arial Black"), 90);
     FFontDateColor = palette().color(QPalette::WindowText);
@@ -235,6 +239,55 @@ void TChnCalendar::SetAlphaBlend(unsigned char Value)
     RebuildAndInvalidate();
 }
 
+void TChnCalendar::SetShowOffDays(bool Value)
+{
+    if (Value == FShowOffDays)
+        return;
+    FShowOffDays = Value;
+    FGrid->Repaint();
+}
+
+void TChnCalendar::SetOffDays(const lunar::TOffDays& Value)
+{
+    FOffDays = Value;
+    int year = 0, month = 0, day = 0;
+    if (lunar::DecodeDate(FDateTime, year, month, day)) {
+        const std::array<lunar::OffDay, 32> kinds = FOffDays.OfMonth(year, month);
+        for (int slot = 1; slot <= 37; ++slot)
+            if (FDays[slot].Valid)
+                FDays[slot].OffDay = kinds[unsigned(FDays[slot].Day)];
+    }
+    if (FShowOffDays)
+        FGrid->Repaint();
+}
+
+QSet<int> TChnCalendar::MarkedDays() const
+{
+    QSet<int> days;
+    for (int d = 1; d <= 31; ++d)
+        if (FMarkedDays & (1u << d))
+            days.insert(d);
+    return days;
+}
+
+void TChnCalendar::SetMarkedDays(const QSet<int>& Value)
+{
+    quint32 mask = 0;
+    for (const int d : Value)
+        if (d >= 1 && d <= 31)
+            mask |= 1u << d;
+    const quint32 changed = mask ^ FMarkedDays;
+    if (changed == 0)
+        return;
+    FMarkedDays = mask;
+    // Only the cells whose dot came or went are painted again.
+    for (int slot = 1; slot <= 37; ++slot) {
+        const TcnDateInf& s = FDays[slot];
+        if (s.Valid && s.Day >= 1 && s.Day <= 31 && (changed & (1u << s.Day)))
+            FGrid->InvalidateCell((slot - 1) % 7 + 1, (slot - 1) / 7 + 1);
+    }
+}
+
 QColor TChnCalendar::ColorTitleToday() const { return FTodayLabel->FontColor(); }
 void TChnCalendar::SetColorTitleToday(const QColor& Value) { FTodayLabel->SetFontColor(Value); }
 QColor TChnCalendar::ColorTitleMonth() const { return FMonthLabel->FontColor(); }
@@ -265,6 +318,11 @@ void TChnCalendar::FillMonth()
         return;
     FYearUpDown->SetPosition(year);
     FMonthUpDown->SetPosition(month);
+    // The owner's marks belong to the month they were set for.
+    if (year * 12 + month - 1 != FShownMonth) {
+        FShownMonth = year * 12 + month - 1;
+        FMarkedDays = 0;
+    }
 
     // Nothing raised while filling may escape to the event loop: a failure ends
     // the fill where it happened, keeping the slots filled so far.
@@ -314,6 +372,7 @@ void TChnCalendar::FillDays(int year, int month)
         s.CnMonth.clear();
         s.CnDay.clear();
         s.CnText.clear();
+        s.OffDay = lunar::OffDay::None;
         s.DayColor = (slot % 7 == 1 || slot % 7 == 0) ? WeekendDayColor : FColorDate;
     }
 
@@ -327,6 +386,8 @@ void TChnCalendar::FillDays(int year, int month)
         int y = 0, m = 0;
         lunar::DecodeDate(FDateTime, y, m, selectedDay);
     }
+
+    const std::array<lunar::OffDay, 32> offDays = FOffDays.OfMonth(year, month);
 
     int lastWeek = -1;
     int row = 1;
@@ -347,6 +408,7 @@ void TChnCalendar::FillDays(int year, int month)
         s.Day = d;
         s.CnMonth = FromUtf8(FChnCal.FCnMonth);
         s.CnDay = FromUtf8(FChnCal.FCnDay);
+        s.OffDay = offDays[unsigned(d)];
         // Rising precedence: lunar day (month name on the first of a lunar
         // month), Gregorian festival, solar term, lunar festival.
         if (s.CnDay != QStringLiteral("初一")) {

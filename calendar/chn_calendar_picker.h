@@ -10,10 +10,12 @@
 
 #include "cal_paint.h"
 #include "lunar/chn_calendar_use.h"
+#include "lunar/off_days.h"
 
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QSet>
 #include <QString>
 #include <QWidget>
 
@@ -43,6 +45,7 @@ struct TcnDateInf {
     QString CnText;      // text of the cell's lower half
     QColor DayColor;
     QColor CnColor;
+    lunar::OffDay OffDay = lunar::OffDay::None; // 休 or 班 of the day
 };
 
 using TNotifyEvent = std::function<void(QObject* Sender)>;
@@ -169,6 +172,24 @@ public:
     bool TextAntialiasing() const { return FTextAntialiasing; }
     void SetTextAntialiasing(bool Value);
 
+    // 休 and 班: the days off of the public holidays and the weekend days worked
+    // in exchange, drawn small in the day cell's top-right corner (red 休, dark
+    // grey 班) while ShowOffDays is on (off by default). OffDays is the look-up
+    // they come from: the built-in table, unless the owner sets one to which a
+    // user's file was added. Both writes repaint the grid.
+    bool ShowOffDays() const { return FShowOffDays; }
+    void SetShowOffDays(bool Value);
+    const lunar::TOffDays& OffDays() const { return FOffDays; }
+    void SetOffDays(const lunar::TOffDays& Value);
+
+    // Days of the shown month (1..31) whose cells carry a small blue dot in
+    // their bottom-left corner (white on the selection): the owner's marks, such
+    // as the days that hold a note. They belong to the month they were set for,
+    // so a fill that shows another month clears them. A write repaints only the
+    // cells whose mark changed.
+    QSet<int> MarkedDays() const;
+    void SetMarkedDays(const QSet<int>& Value);
+
     TNotifyEvent OnChange;
     TNotifyEvent OnDateClick;
     TNotifyEvent OnDateSelect;
@@ -226,6 +247,7 @@ private:
     void DrawHeaderCell(QPainter& p, int ACol, int w, int h);
     void DrawWeekNumCell(QPainter& p, int ARow, int w, int h);
     void DrawDayCell(QPainter& p, int slot, int w, int h, const TGridDrawState& State);
+    void DrawDayMarks(QPainter& p, const TcnDateInf& s, const QRect& dayInk, const QRect& cnInk, bool onSelection);
     void DrawInfoCell(QPainter& p, int slot, int w, int h);
     void DrawFrame(QPainter& p);
     void DrawBackYearMonth(QPainter& p);
@@ -246,6 +268,7 @@ private:
     void MonthUpDownClick();
     void YearUpDownClick();
     void ShowDateOfUpDowns();
+    void LunarLookUpClick();
 
     TDrawGrid* FGrid = nullptr;
     TTitleLabel* FTodayLabel = nullptr;
@@ -284,9 +307,14 @@ private:
     bool FShowWeekNumLine = true;
     bool FHideSelection = false;
     bool FTextAntialiasing = true;
+    bool FShowOffDays = false;
+    lunar::TOffDays FOffDays;
+    quint32 FMarkedDays = 0; // bit d for day d of the shown month
+    int FShownMonth = 0;     // year * 12 + month - 1 of the last fill
     QFont FFontDate;
     QFont FFontCnDate;
     QFont FInfoFont;     // "宋体" 9 points: week numbers and information texts
+    QFont FMarkFont;     // "黑体", bold: the 休/班 marks (sized to the cell)
     QFont FBackYearFont; // "Arial Black" 48 points
     QFont FBackMonthFont; // "Arial Black" 90 points
     QColor FFontDateColor;

@@ -8,6 +8,8 @@
 #include "cell_text.h"
 #include "draw_grid.h"
 #include "lunar/date_time.h"
+#include "lunar/lunar_core.h"
+#include "lunar_look_up_dlg.h"
 #include "platform/fonts.h"
 #include "title_parts.h"
 
@@ -22,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace calendar {
 
@@ -242,6 +245,26 @@ void TChnCalendar::BuildMenus()
         for (int year = decade; year <= decade + 9; ++year)
             addYear(sub, year, QStringLiteral("MenuYear_"));
     }
+
+    // Both menus end with the look-up of a lunar date (a birthday, say).
+    for (auto [menu, prefix] : {std::pair{FMonthMenu, QStringLiteral("MenuMonth_")},
+                                std::pair{FYearMenu, QStringLiteral("MenuYear_")}}) {
+        addSeparator(menu, prefix + QStringLiteral("LunarLookUp_"));
+        QAction* item = addItem(menu, QStringLiteral("农历查询…"), prefix + QStringLiteral("LunarLookUp"), 0);
+        connect(item, &QAction::triggered, this, [this] { LunarLookUpClick(); });
+    }
+}
+
+void TChnCalendar::LunarLookUpClick()
+{
+    // Opens on the lunar date of the selected day.
+    bool isLeap = false;
+    int lDay = 1, lMonth = 1, lYear = 1;
+    lunar::DateToLunar(FDateTime, isLeap, lDay, lMonth, lYear);
+    TLunarLookUpDlg dialog(lYear, lMonth, isLeap, lDay, this);
+    double date = 0;
+    if (dialog.exec() == QDialog::Accepted && dialog.SelectedDate(date))
+        SetDateTime(date);
 }
 
 void TChnCalendar::MonthLabelClick()

@@ -5,6 +5,7 @@
 // when it is published).
 
 #include <array>
+#include <cstddef>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -15,6 +16,10 @@ namespace lunar {
 
 // "休", "班", or empty for an ordinary day.
 std::string_view OffDayMark(OffDay Kind) noexcept;
+
+// The largest user's file read: a year's schedule is a few dozen lines, and a
+// file far beyond that is no such list.
+inline constexpr std::size_t MaxUserFileBytes = std::size_t(1) << 20;
 
 class TOffDays {
 public:

@@ -301,7 +301,7 @@ public:
         stack_.append(GroupState{});
         qsizetype& i = pos_;
         const qsizetype n = in_.size();
-        while (i < n) {
+        while (i < n && !textFound_) {
             const char c = in_[i];
             if (c == '{') {
                 ++i;
@@ -329,6 +329,11 @@ public:
         flushBytes();
         flushText();
     }
+
+    // Reads only until the first text character that is not white space, and
+    // builds no document.
+    void StopAtText() { stopAtText_ = true; }
+    bool TextFound() const { return textFound_; }
 
 private:
     static constexpr qsizetype kMaxDepth = 256;
@@ -667,6 +672,11 @@ private:
     {
         if (s.isEmpty())
             return;
+        if (stopAtText_) {
+            if (std::any_of(s.cbegin(), s.cend(), [](QChar c) { return !c.isSpace(); }))
+                textFound_ = true;
+            return;
+        }
         const QTextCharFormat& f = top().fmt;
         if (!runText_.isEmpty() && f != runFormat_)
             flushText();
@@ -741,6 +751,9 @@ private:
     QByteArray pendingBytes_;
     QString runText_;
     QTextCharFormat runFormat_;
+
+    bool stopAtText_ = false;
+    bool textFound_ = false;
 };
 
 } // namespace
@@ -760,18 +773,42 @@ bool ReadRtf(const QByteArray& bytes, QTextDocument& doc)
     return true;
 }
 
-void LoadNoteDocument(const QByteArray& bytes, QTextDocument& doc)
+namespace {
+
+// A note that is not RTF: UTF-8 when valid, else GBK.
+QString DecodePlainNote(const QByteArray& bytes)
 {
-    if (ReadRtf(bytes, doc))
-        return;
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(bytes);
     if (utf8.hasError())
         text = DecodeGbk(bytes);
+    return text;
+}
+
+} // namespace
+
+void LoadNoteDocument(const QByteArray& bytes, QTextDocument& doc)
+{
+    if (ReadRtf(bytes, doc))
+        return;
+    const QString text = DecodePlainNote(bytes);
     const bool undo = doc.isUndoRedoEnabled();
     doc.setUndoRedoEnabled(false);
     doc.setPlainText(text);
     doc.setUndoRedoEnabled(undo);
+}
+
+bool NoteHasText(const QByteArray& bytes)
+{
+    if (LooksLikeRtf(bytes)) {
+        QTextDocument scratch;
+        RtfReader reader(bytes, scratch);
+        reader.StopAtText();
+        reader.run();
+        return reader.TextFound();
+    }
+    const QString text = DecodePlainNote(bytes);
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return !c.isSpace(); });
 }
 
 } // namespace platform

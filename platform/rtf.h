@@ -39,4 +39,10 @@ bool ReadRtf(const QByteArray& bytes, QTextDocument& doc);
 // text (UTF-8 when valid, else GBK). Empty bytes give an empty document.
 void LoadNoteDocument(const QByteArray& bytes, QTextDocument& doc);
 
+// Whether the note that LoadNoteDocument would load holds any character other
+// than white space (blanks, tabs, line and paragraph breaks). An RTF note is
+// read only up to its first such character, and no document is built: cheap
+// enough for a month of notes at every month step.
+bool NoteHasText(const QByteArray& bytes);
+
 } // namespace platform

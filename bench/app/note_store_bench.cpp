@@ -1,7 +1,10 @@
 // A note is saved at every keystroke: what one save and one load cost on a real
 // database file, for notes of 1 KB, 20 KB and 200 KB of RTF. Each iteration is
-// timed on its own so the median and the 99th percentile can be reported.
+// timed on its own so the median and the 99th percentile can be reported. Also
+// what the main window adds to a month step: the one query of the shown
+// month's notes and the look at their text that tells which days get a dot.
 
+#include "app/calendar_marks.h"
 #include "app/note_store.h"
 #include "platform/rtf.h"
 
@@ -108,8 +111,30 @@ void BM_LoadDayNote(benchmark::State& state)
     report(state, us);
 }
 
+// A month in which every day holds a note of the given size.
+void BM_MonthNoteMarks(benchmark::State& state)
+{
+    Db db;
+    QTextDocument doc;
+    fillDocument(doc, int(state.range(0)));
+    const QByteArray rtf = platform::WriteRtf(doc);
+    NoteStore store(db.db);
+    for (int d = 1; d <= 31; ++d)
+        store.Save(QStringLiteral("202403%1").arg(d, 2, 10, QLatin1Char('0')), rtf);
+    std::vector<double> us;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const NoteStore::MonthResult month = store.LoadMonth(2024, 3);
+        benchmark::DoNotOptimize(DaysWithNoteText(month.notes));
+        us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+    }
+    state.SetLabel("31 notes of " + QByteArray::number(rtf.size() / 1024).toStdString() + " KB RTF");
+    report(state, us);
+}
+
 } // namespace
 
+BENCHMARK(BM_MonthNoteMarks)->Arg(1 << 10)->Arg(20 << 10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveDayNote)->Arg(1 << 10)->Arg(20 << 10)->Arg(200 << 10)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoadDayNote)->Arg(1 << 10)->Arg(20 << 10)->Arg(200 << 10)->Unit(benchmark::kMicrosecond);
 

@@ -3,7 +3,8 @@
 // full repaint of the control, each at device pixel ratio 1 and 2 (the argument:
 // the offscreen platform gets one screen of each ratio). Goal: a month step
 // under 2 ms at both ratios, so that holding an arrow key or an up-down arrow
-// never lags on a high-density screen either.
+// never lags on a high-density screen either, also with the main window's 休/班
+// marks and the dots of the days with a note.
 
 #include "calendar/chn_calendar_picker.h"
 #include "calendar/draw_grid.h"
@@ -14,6 +15,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QScreen>
+#include <QSet>
 #include <QTemporaryFile>
 #include <QWindow>
 
@@ -82,6 +84,26 @@ void BM_MonthFill(benchmark::State& state)
     }
 }
 BENCHMARK(BM_MonthFill)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// A month step as in the main window: 休/班 shown, the month fill, then the
+// owner's dots of the new month (the days with a note) set and their cells
+// painted. January and February 2024 hold 10 休/班 days between them.
+void BM_MonthStepWithMarks(benchmark::State& state)
+{
+    auto cal = MakeCalendar(state);
+    cal->SetShowOffDays(true);
+    const double dates[2] = {Day(2024, 1, 15), Day(2024, 2, 10)};
+    const QSet<int> marks[2] = {{3, 9, 14, 20, 28}, {9, 14, 24}};
+    int i = 0;
+    for (auto _ : state) {
+        cal->SetDateTime(dates[i]);
+        cal->SetMarkedDays(marks[i]);
+        // The event loop's next turn: the cells whose dot came or went are painted.
+        QCoreApplication::sendPostedEvents();
+        i ^= 1;
+    }
+}
+BENCHMARK(BM_MonthStepWithMarks)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // The month fill followed by a full repaint of the control and all its parts.
 void BM_MonthFillAndFullRepaint(benchmark::State& state)

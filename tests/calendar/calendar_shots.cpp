@@ -1,5 +1,5 @@
 // Renders the calendar offscreen for February 2024 with a blended background
-// picture and saves PNG screenshots, for looking at the control by eye.
+// picture, 休/班 and three marked days, and saves PNG screenshots, for looking at the control by eye.
 //   calendar_shots [output-directory]   (default /tmp)
 
 #include "calendar/chn_calendar_picker.h"
@@ -58,6 +58,8 @@ int main(int argc, char** argv)
                 cal.SetAlphaBlend(50);
             }
             cal.SetDateTime(feb10);
+            cal.SetShowOffDays(true);
+            cal.SetMarkedDays({3, 14, 24});
             const QString name = QStringLiteral("%1/cal_%2x%3%4.png")
                                      .arg(outDir).arg(size.width()).arg(size.height())
                                      .arg(withPicture ? QStringLiteral("_pic") : QString());

@@ -4,6 +4,7 @@
 #include "calendar/cal_paint.h"
 #include "calendar/chn_calendar_picker.h"
 #include "calendar/draw_grid.h"
+#include "calendar/lunar_look_up_dlg.h"
 #include "calendar/title_parts.h"
 #include "lunar/chn_calendar_use.h"
 #include "lunar/date_time.h"
@@ -12,14 +13,22 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QComboBox>
 #include <QCursor>
 #include <QDate>
 #include <QLocale>
 #include <QMenu>
+#include <QLabel>
 #include <QPainter>
+#include <QPushButton>
+#include <QSet>
+#include <QSpinBox>
 #include <QStyle>
 #include <QTest>
+#include <QTimer>
 
+#include <cmath>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -819,7 +828,7 @@ private slots:
         Make();
         auto* menu = cal->findChild<QMenu*>("FMonthMenu");
         const QList<QAction*> items = menu->actions();
-        QCOMPARE(items.size(), 14);
+        QCOMPARE(items.size(), 16);
         QCOMPARE(items[0]->objectName(), QStringLiteral("MenuMonth_ToDay"));
         QCOMPARE(items[0]->text(), QStringLiteral("今日"));
         QCOMPARE(menu->defaultAction(), items[0]);
@@ -832,6 +841,10 @@ private slots:
             QCOMPARE(items[m + 1]->text(), names[m - 1]);
             QCOMPARE(items[m + 1]->data().toInt(), m);
         }
+        // Then the lunar date look-up.
+        QVERIFY(items[14]->isSeparator());
+        QCOMPARE(items[15]->objectName(), QStringLiteral("MenuMonth_LunarLookUp"));
+        QCOMPARE(items[15]->text(), QStringLiteral("农历查询…"));
     }
 
     void yearMenu()
@@ -839,7 +852,7 @@ private slots:
         Make();
         auto* menu = cal->findChild<QMenu*>("FYearMenu");
         const QList<QAction*> items = menu->actions();
-        QCOMPARE(items.size(), 24);
+        QCOMPARE(items.size(), 26);
         QCOMPARE(items[0]->objectName(), QStringLiteral("MenuYear_ToDay"));
         QCOMPARE(menu->defaultAction(), items[0]);
         QCOMPARE(items[1]->objectName(), QStringLiteral("MenuYear_ToDay_1"));
@@ -848,6 +861,9 @@ private slots:
         QCOMPARE(items[3]->objectName(), QStringLiteral("MenuYear_ToDay_2"));
         QCOMPARE(items[4]->text(), QStringLiteral("1900"));
         QCOMPARE(items[23]->text(), QStringLiteral("2090"));
+        QVERIFY(items[24]->isSeparator());
+        QCOMPARE(items[25]->objectName(), QStringLiteral("MenuYear_LunarLookUp"));
+        QCOMPARE(items[25]->text(), QStringLiteral("农历查询…"));
 
         const QList<QAction*> centuries = items[2]->menu()->actions();
         QCOMPARE(centuries.size(), 19);
@@ -880,6 +896,161 @@ private slots:
             QCOMPARE(offeredUnder[y], QStringList{"1900"});
         QCOMPARE(offeredUnder[1900], (QStringList{"1800", "1900"}));
         QCOMPARE(offeredUnder[2099], QStringList{"2090"});
+    }
+
+    // ---- marks: 休/班 and the owner's marked days --------------------------
+
+    void offDaysFollowTheLookUp()
+    {
+        Make();
+        QVERIFY(!cal->ShowOffDays());
+        cal->SetDateTime(Day(2024, 2, 10));
+        const auto offDay = [this](int d) { return cal->DaySlot(SlotOfDay(2024, 2, d)).OffDay; };
+        QCOMPARE(offDay(4), lunar::OffDay::Work);
+        QCOMPARE(offDay(10), lunar::OffDay::Rest);
+        QCOMPARE(offDay(20), lunar::OffDay::None);
+        // A look-up with the user's days changes the shown month at once,
+        // without a fill (no OnChange), and every later month.
+        lunar::TOffDays user;
+        user.AddUserText("2024-02-20 休\n2024-03-02 班\n");
+        changes = 0;
+        cal->SetOffDays(user);
+        QCOMPARE(offDay(20), lunar::OffDay::Rest);
+        QCOMPARE(offDay(4), lunar::OffDay::Work);
+        QCOMPARE(changes, 0);
+        cal->SetDateTime(Day(2024, 3, 1));
+        QCOMPARE(cal->DaySlot(SlotOfDay(2024, 3, 2)).OffDay, lunar::OffDay::Work);
+        QCOMPARE(cal->DaySlot(SlotOfDay(2024, 3, 1)).OffDay, lunar::OffDay::None);
+    }
+
+    void markedDaysBelongToTheirMonth()
+    {
+        Make();
+        cal->SetDateTime(Day(2024, 2, 10));
+        cal->SetMarkedDays({3, 14, 29, 0, 32, -1});
+        QCOMPARE(cal->MarkedDays(), (QSet<int>{3, 14, 29}));
+        // Another day of the month, a refill for a colour: the marks stay.
+        cal->SetDateTime(Day(2024, 2, 20));
+        cal->SetColorCnDate(QColor(0x00, 0x60, 0x00));
+        QCOMPARE(cal->MarkedDays(), (QSet<int>{3, 14, 29}));
+        // Another month: they were February's.
+        cal->SetDateTime(Day(2024, 3, 20));
+        QVERIFY(cal->MarkedDays().isEmpty());
+        cal->SetMarkedDays({1});
+        cal->SetDateTime(Day(2025, 3, 20)); // the same month of another year
+        QVERIFY(cal->MarkedDays().isEmpty());
+    }
+
+    // ---- the lunar date look-up ---------------------------------------------
+
+    // Opens "农历查询…" from the given menu item and lets act drive the dialog.
+    void RunLunarLookUp(const char* item, const std::function<void(calendar::TLunarLookUpDlg*)>& act)
+    {
+        bool ran = false;
+        QTimer::singleShot(0, this, [&] {
+            auto* dialog = qobject_cast<calendar::TLunarLookUpDlg*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            QCOMPARE(dialog->objectName(), QStringLiteral("LunarLookUpDlg"));
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("农历查询"));
+            ran = true;
+            act(dialog);
+            if (dialog->isVisible())
+                dialog->reject(); // a failed check must not leave the dialog open
+        });
+        cal->findChild<QAction*>(item)->trigger();
+        QVERIFY(ran);
+    }
+
+    void lunarLookUpMovesTheCalendar_data()
+    {
+        QTest::addColumn<int>("year");
+        QTest::addColumn<int>("month"); // negative: the leap month
+        QTest::addColumn<int>("day");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("2024 正月十五") << 2024 << 1 << 15 << "2024-02-24";
+        QTest::newRow("2023 闰二月初一") << 2023 << -2 << 1 << "2023-03-22";
+        QTest::newRow("2023 二月三十") << 2023 << 2 << 30 << "2023-03-21";
+        QTest::newRow("1900 正月初一") << 1900 << 1 << 1 << "1900-01-31";
+        QTest::newRow("2033 闰十一月初一") << 2033 << -11 << 1 << "2033-12-22";
+    }
+    void lunarLookUpMovesTheCalendar()
+    {
+        QFETCH(int, year);
+        QFETCH(int, month);
+        QFETCH(int, day);
+        QFETCH(QString, expected);
+        Make();
+        cal->SetDateTime(Day(2013, 1, 3));
+        changes = 0;
+        RunLunarLookUp("MenuYear_LunarLookUp", [&](calendar::TLunarLookUpDlg* d) {
+            d->spnYear->setValue(year);
+            const int m = d->cmbMonth->findData(month);
+            QVERIFY(m >= 0);
+            d->cmbMonth->setCurrentIndex(m);
+            d->cmbDay->setCurrentIndex(day - 1);
+            QVERIFY(d->lblSolar->text().startsWith(QStringLiteral("公历 ")));
+            QTest::mouseClick(d->btnOk, Qt::LeftButton);
+        });
+        QCOMPARE(Ymd(cal->DateTime()), expected);
+        QCOMPARE(cal->DateTime(), std::floor(cal->DateTime())); // at 00:00
+        QCOMPARE(changes, 1);
+    }
+
+    void lunarLookUpStartsOnTheSelectedDayAndCancels()
+    {
+        Make();
+        cal->SetDateTime(Day(2023, 3, 22) + 0.25); // 闰二月初一
+        changes = 0;
+        RunLunarLookUp("MenuMonth_LunarLookUp", [&](calendar::TLunarLookUpDlg* d) {
+            QCOMPARE(d->spnYear->value(), 2023);
+            QCOMPARE(d->cmbMonth->currentText(), QStringLiteral("闰二月"));
+            QCOMPARE(d->cmbDay->currentText(), QStringLiteral("初一"));
+            QCOMPARE(d->lblYearName->text(), QStringLiteral("癸卯兔年"));
+            d->spnYear->setValue(2024);
+            QTest::mouseClick(d->btnCancel, Qt::LeftButton);
+        });
+        QCOMPARE(cal->DateTime(), Day(2023, 3, 22) + 0.25);
+        QCOMPARE(changes, 0);
+    }
+
+    // Only dates that exist can be picked: the months of the year shown, its
+    // leap month among them, the days of the month shown; a choice that stops
+    // existing moves to the nearest one that does.
+    void lunarLookUpOffersOnlyRealDates()
+    {
+        calendar::TLunarLookUpDlg d(2023, 2, true, 30, nullptr);
+        QCOMPARE(d.cmbMonth->count(), 13);
+        QCOMPARE(d.cmbMonth->itemText(2), QStringLiteral("闰二月"));
+        QCOMPARE(d.cmbMonth->currentText(), QStringLiteral("闰二月"));
+        QCOMPARE(d.cmbDay->count(), lunar::LunarMonthLength(2023, 2, true));
+        QCOMPARE(d.cmbDay->count(), 29); // 闰二月 2023 has no 三十: the 29th is taken
+        QCOMPARE(d.cmbDay->currentText(), QStringLiteral("廿九"));
+
+        d.cmbMonth->setCurrentIndex(d.cmbMonth->findData(2)); // 二月, 30 days
+        QCOMPARE(d.cmbDay->count(), 30);
+        d.cmbDay->setCurrentIndex(29);
+        QCOMPARE(d.cmbDay->currentText(), QStringLiteral("三十"));
+        d.cmbMonth->setCurrentIndex(d.cmbMonth->findData(-2)); // back to 29 days
+        QCOMPARE(d.cmbDay->currentText(), QStringLiteral("廿九"));
+
+        d.spnYear->setValue(2024); // no leap month: 闰二月 becomes 二月
+        QCOMPARE(d.cmbMonth->count(), 12);
+        QCOMPARE(d.cmbMonth->currentText(), QStringLiteral("二月"));
+        QCOMPARE(d.cmbMonth->findData(-2), -1);
+
+        d.spnYear->setValue(2101); // the calendar ends with 2100
+        QCOMPARE(d.spnYear->value(), 2100);
+        d.spnYear->setValue(0);
+        QCOMPARE(d.spnYear->value(), 1);
+
+        // Every day offered in 2100 is one the calendar can show.
+        d.spnYear->setValue(2100);
+        d.cmbMonth->setCurrentIndex(d.cmbMonth->count() - 1);
+        d.cmbDay->setCurrentIndex(d.cmbDay->count() - 1);
+        double last = 0;
+        QVERIFY(d.SelectedDate(last));
+        QVERIFY(last <= Day(2100, 12, 31));
+        QVERIFY(d.btnOk->isEnabled());
     }
 
     void contextMenus()

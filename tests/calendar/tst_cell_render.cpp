@@ -1,8 +1,10 @@
 // Every day cell drawn whole: the day number and the lunar text of every month of
-// 2024 to 2026 lie inside their cell with free rows around them, at the main
-// window's calendar size, at the control's default size and at the size of the
-// month pictures, at device pixel ratio 1 and 2. The offscreen platform runs with
-// two screens (two_screens.json), the first at ratio 1, the second at ratio 2.
+// 2024 to 2026 lie inside their cell with free rows around them, and the small
+// marks (休/班 at the top right, the dot of a marked day at the bottom left) lie
+// beside them without touching them, at the main window's calendar size, at the
+// control's default size and at the size of the month pictures, at device pixel
+// ratio 1 and 2. The offscreen platform runs with two screens
+// (two_screens.json), the first at ratio 1, the second at ratio 2.
 
 #include "calendar/cell_text.h"
 #include "calendar/chn_calendar_picker.h"
@@ -13,8 +15,10 @@
 #include <QApplication>
 #include <QFontInfo>
 #include <QScreen>
+#include <QSet>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 using calendar::TChnCalendar;
@@ -45,6 +49,29 @@ TInkRows InkRows(const QImage& img, const QRect& rect)
         ink.Bottom = y - rect.top();
     }
     return ink;
+}
+
+bool IsInk(QRgb px)
+{
+    return (px & 0xFFFFFFu) != 0xFFFFFFu;
+}
+
+// The kinds of mark a pixel of a marks-only picture belongs to, by how far it
+// lies from white in each component: the red 休 mostly in green and blue, the
+// blue dot mostly in red, the grey 班 alike in all three. Faint edge pixels say
+// too little and count as None.
+enum class MarkInk { None, Rest, Work, Dot };
+
+MarkInk MarkInkOf(QRgb px)
+{
+    const int r = 255 - qRed(px), b = 255 - qBlue(px);
+    if (std::max({r, 255 - qGreen(px), b}) < 48)
+        return MarkInk::None;
+    if (r > 2 * b)
+        return MarkInk::Dot;
+    if (b > 2 * r)
+        return MarkInk::Rest;
+    return MarkInk::Work;
 }
 
 enum class Setup { MainWindow, Default, MonthPicture };
@@ -107,15 +134,35 @@ class TestCellRender : public QObject {
         return cal;
     }
 
-    // The control drawn with only the day numbers or only the lunar texts.
-    static QImage Render(TChnCalendar& cal, bool dayNumbers)
+    enum class Part { DayNumbers, LunarTexts, MarksOnly, Everything };
+
+    // The control drawn with only some of the parts of its day cells: the
+    // marks are left out unless the control was told to show them.
+    static QImage Render(TChnCalendar& cal, Part part)
     {
         const auto skip = [](QObject*, int, QPainter*, QRect, bool, QString&, bool& defaultDraw) {
             defaultDraw = false;
         };
-        cal.OnDrawDateCell = dayNumbers ? calendar::TDrawDateCellEvent{} : skip;
-        cal.OnDrawCnDateCell = dayNumbers ? skip : calendar::TDrawDateCellEvent{};
+        const bool days = part == Part::DayNumbers || part == Part::Everything;
+        const bool lunar = part == Part::LunarTexts || part == Part::Everything;
+        cal.OnDrawDateCell = days ? calendar::TDrawDateCellEvent{} : skip;
+        cal.OnDrawCnDateCell = lunar ? calendar::TDrawDateCellEvent{} : skip;
         return cal.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+
+    static QRect DeviceCell(const TChnCalendar& cal, int slot, int ratio)
+    {
+        const calendar::TDrawGrid* grid = cal.Grid();
+        const QRect logical = grid->CellRect((slot - 1) % 7 + 1, (slot - 1) / 7 + 1).translated(grid->pos());
+        return {logical.topLeft() * ratio, logical.size() * ratio};
+    }
+
+    static QSet<int> EveryDay()
+    {
+        QSet<int> days;
+        for (int d = 1; d <= 31; ++d)
+            days.insert(d);
+        return days;
     }
 
 private slots:
@@ -134,6 +181,7 @@ private slots:
         QTest::newRow("month picture 350x300") << Setup::MonthPicture << qreal(1);
         QTest::newRow("main window 427x250 at ratio 2") << Setup::MainWindow << qreal(2);
         QTest::newRow("default 313x253 at ratio 2") << Setup::Default << qreal(2);
+        QTest::newRow("month picture 350x300 at ratio 2") << Setup::MonthPicture << qreal(2);
     }
     void everyCellWhole()
     {
@@ -142,20 +190,24 @@ private slots:
         auto cal = Make(setup, ratio);
         QVERIFY(cal);
         QCOMPARE(cal->devicePixelRatioF(), ratio);
-        const calendar::TDrawGrid* grid = cal->Grid();
         const int rowRatio = int(ratio);
         for (int year = 2024; year <= 2026; ++year) {
             for (int month = 1; month <= 12; ++month) {
+                cal->SetShowOffDays(false);
                 cal->SetDateTime(Day(year, month, 1));
-                const QImage days = Render(*cal, true);
-                const QImage lunar = Render(*cal, false);
+                const QImage days = Render(*cal, Part::DayNumbers);
+                const QImage lunar = Render(*cal, Part::LunarTexts);
+                // Then with 休/班 and every day marked.
+                cal->SetShowOffDays(true);
+                cal->SetMarkedDays(EveryDay());
+                const QImage marks = Render(*cal, Part::MarksOnly);
+                const QImage all = Render(*cal, Part::Everything);
                 QCOMPARE(days.size(), cal->size() * rowRatio);
                 for (int slot = 1; slot <= 37; ++slot) {
                     const calendar::TcnDateInf& s = cal->DaySlot(slot);
                     if (!s.Valid)
                         continue;
-                    const QRect logical = grid->CellRect((slot - 1) % 7 + 1, (slot - 1) / 7 + 1).translated(grid->pos());
-                    const QRect cell(logical.topLeft() * rowRatio, logical.size() * rowRatio);
+                    const QRect cell = DeviceCell(*cal, slot, rowRatio);
                     const TInkRows day = InkRows(days, cell);
                     const TInkRows cn = InkRows(lunar, cell);
                     const QByteArray where = QStringLiteral("%1-%2-%3 %4 (cell of %5 rows): day rows %6..%7, lunar rows %8..%9")
@@ -165,9 +217,89 @@ private slots:
                     // No ink on the cell's first or last row, and a free row between the texts.
                     QVERIFY2(day.Top >= 1 && cn.Bottom <= cell.height() - 2, where.constData());
                     QVERIFY2(day.Bottom + 1 < cn.Top, where.constData());
+                    CheckMarks(days, lunar, marks, all, cell, s, where);
                 }
             }
         }
+    }
+
+    // The marks of one cell: there (a 休 or 班 exactly on the days that have
+    // one, a dot on every marked day), inside the cell off its edges, never on
+    // or next to a pixel of the texts, and leaving the texts as they were.
+    static void CheckMarks(const QImage& days, const QImage& lunar, const QImage& marks, const QImage& all,
+                           const QRect& cell, const calendar::TcnDateInf& s, const QByteArray& where)
+    {
+        bool rest = false, work = false, dot = false;
+        for (int y = cell.top(); y <= cell.bottom(); ++y) {
+            for (int x = cell.left(); x <= cell.right(); ++x) {
+                const bool text = IsInk(days.pixel(x, y)) || IsInk(lunar.pixel(x, y));
+                if (IsInk(days.pixel(x, y)))
+                    QVERIFY2(all.pixel(x, y) == days.pixel(x, y), where.constData());
+                else if (IsInk(lunar.pixel(x, y)))
+                    QVERIFY2(all.pixel(x, y) == lunar.pixel(x, y), where.constData());
+                if (!IsInk(marks.pixel(x, y)))
+                    continue;
+                const MarkInk kind = MarkInkOf(marks.pixel(x, y));
+                rest = rest || kind == MarkInk::Rest;
+                work = work || kind == MarkInk::Work;
+                dot = dot || kind == MarkInk::Dot;
+                const QByteArray at = where + QByteArray(" mark pixel at ") + QByteArray::number(x - cell.left()) +
+                                      "," + QByteArray::number(y - cell.top());
+                QVERIFY2(!text, at.constData());
+                QVERIFY2(x > cell.left() && x < cell.right() && y > cell.top() && y < cell.bottom(), at.constData());
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx)
+                        QVERIFY2(!IsInk(days.pixel(x + dx, y + dy)) && !IsInk(lunar.pixel(x + dx, y + dy)),
+                                 at.constData());
+            }
+        }
+        QVERIFY2(dot, where.constData());
+        QVERIFY2(rest == (s.OffDay == lunar::OffDay::Rest), where.constData());
+        QVERIFY2(work == (s.OffDay == lunar::OffDay::Work), where.constData());
+    }
+
+    // 休 and 班 on the days of the 2024 Spring Festival notice, in the main
+    // window's calendar: drawn while ShowOffDays is on, nowhere while it is off
+    // (its default), and a day of the user's file drawn like a built-in one.
+    void offDayMarksOnKnownDays()
+    {
+        auto cal = Make(Setup::MainWindow, 1);
+        QVERIFY(cal);
+        QVERIFY(!cal->ShowOffDays());
+        cal->SetDateTime(Day(2024, 2, 20));
+        const auto marksOf = [&](int day) {
+            // Slots of February 2024: the 1st is a Thursday, in slot 5.
+            const QImage img = Render(*cal, Part::MarksOnly);
+            const QRect cell = DeviceCell(*cal, day + 4, 1);
+            QSet<MarkInk> kinds;
+            for (int y = cell.top(); y <= cell.bottom(); ++y)
+                for (int x = cell.left(); x <= cell.right(); ++x)
+                    if (const MarkInk k = MarkInkOf(img.pixel(x, y)); k != MarkInk::None)
+                        kinds.insert(k);
+            return kinds;
+        };
+        const QSet<MarkInk> none;
+        QCOMPARE(marksOf(4), none);
+        QCOMPARE(marksOf(10), none);
+
+        cal->SetShowOffDays(true);
+        QCOMPARE(cal->DaySlot(4 + 4).OffDay, lunar::OffDay::Work);
+        QCOMPARE(marksOf(4), QSet<MarkInk>{MarkInk::Work});  // 班: a Sunday worked
+        QCOMPARE(marksOf(10), QSet<MarkInk>{MarkInk::Rest}); // 休: 春节
+        QCOMPARE(marksOf(17), QSet<MarkInk>{MarkInk::Rest}); // the break's last day
+        QCOMPARE(marksOf(18), QSet<MarkInk>{MarkInk::Work}); // 班: a Sunday worked
+        QCOMPARE(marksOf(20), none);
+
+        lunar::TOffDays user;
+        QVERIFY(user.AddUserText("2024-02-20 休\n2024-02-10 班\n").empty());
+        cal->SetOffDays(user);
+        QCOMPARE(marksOf(20), QSet<MarkInk>{MarkInk::Rest});
+        QCOMPARE(marksOf(10), QSet<MarkInk>{MarkInk::Work});
+        QCOMPARE(marksOf(4), QSet<MarkInk>{MarkInk::Work});
+
+        cal->SetShowOffDays(false);
+        QCOMPARE(marksOf(20), none);
+        QCOMPARE(marksOf(4), none);
     }
 
     // The grey date line under the grid: whole inside the 250 pixels of the main

@@ -29,8 +29,7 @@ std::filesystem::path Entry(const std::filesystem::path& dir, const std::string&
     return dir / *std::min_element(matches.begin(), matches.end());
 }
 
-// A year's schedule is a few dozen lines; a file far beyond that is no such list.
-constexpr std::size_t MaxFileSize = 1 << 20;
+constexpr std::size_t MaxFileSize = lunar::MaxUserFileBytes;
 
 bool ReadWhole(const std::filesystem::path& file, std::string& text) {
     std::FILE* in = std::fopen(file.c_str(), "rb");

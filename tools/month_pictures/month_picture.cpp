@@ -18,6 +18,9 @@ QImage DrawMonthPicture(int year, int month)
     cal.SetShowWeekNumLine(true);
     cal.SetShowBackYearMonth(true); // the large year and month name the picture
     cal.SetHideSelection(true);     // an unfocused control then draws no selection
+    // No 休/班: the pictures are drawn at build time for years the built-in
+    // table mostly does not reach, and could not follow the user's holidays file.
+    cal.SetShowOffDays(false);
     // Hard-edged letters: the wallpaper mix leaves out pure white only, so the
     // light edge pixels of smoothed letters would show as a pale fringe on a
     // dark background.

@@ -1,0 +1,36 @@
+#include "calendar_marks.h"
+
+#include "platform/rtf.h"
+
+#include <QFile>
+
+#include <algorithm>
+
+lunar::TOffDays ReadOffDays(const QString& path)
+{
+    lunar::TOffDays days;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return days;
+    // One byte past the limit tells a file that is too large, whatever its size says.
+    const QByteArray text = file.read(qint64(lunar::MaxUserFileBytes) + 1);
+    if (text.size() > qsizetype(lunar::MaxUserFileBytes) || file.error() != QFileDevice::NoError)
+        return days;
+    days.AddUserText(std::string_view(text.constData(), size_t(text.size())));
+    return days;
+}
+
+bool NoteTextShown(const QString& plainText)
+{
+    // The same test as platform::NoteHasText makes of a stored note.
+    return std::any_of(plainText.cbegin(), plainText.cend(), [](QChar c) { return !c.isSpace(); });
+}
+
+QSet<int> DaysWithNoteText(const QMap<int, QByteArray>& notes)
+{
+    QSet<int> days;
+    for (auto it = notes.constBegin(); it != notes.constEnd(); ++it)
+        if (platform::NoteHasText(it.value()))
+            days.insert(it.key());
+    return days;
+}
