@@ -1,6 +1,6 @@
-#include "rtf.h"
+#include "platform/rtf.h"
 
-#include "gbk_text.h"
+#include "platform/gbk_text.h"
 
 #include <QColor>
 #include <QHash>
