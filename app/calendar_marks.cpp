@@ -1,22 +1,15 @@
 #include "app/calendar_marks.h"
 
 #include "platform/rtf.h"
-
-#include <QFile>
+#include "settings/settings_files.h"
 
 #include <algorithm>
 
 lunar::TOffDays ReadOffDays(const QString& path)
 {
     lunar::TOffDays days;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return days;
-    // One byte past the limit tells a file that is too large, whatever its size says.
-    const QByteArray text = file.read(qint64(lunar::MaxUserFileBytes) + 1);
-    if (text.size() > qsizetype(lunar::MaxUserFileBytes) || file.error() != QFileDevice::NoError)
-        return days;
-    days.AddUserText(std::string_view(text.constData(), size_t(text.size())));
+    if (const auto text = settings::ReadHolidaysFile(path, qsizetype(lunar::MaxUserFileBytes)))
+        days.AddUserText(std::string_view(text->constData(), size_t(text->size())));
     return days;
 }
 

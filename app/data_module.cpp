@@ -1,6 +1,7 @@
 #include "app/data_module.h"
 
 #include "platform/program_dir.h"
+#include "settings/program_files.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -45,7 +46,7 @@ bool TDM::ConnectDatabase()
         QSqlDatabase::database(FConnectionName, false).close();
         QSqlDatabase::removeDatabase(FConnectionName);
     }
-    const QString path = platform::ResolvePath(QStringLiteral("Data\\UserData.mdb"));
+    const QString path = platform::ResolvePath(settings::NoteDatabase);
     bool ok = QFileInfo(path).isFile();
     if (ok) {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), FConnectionName);

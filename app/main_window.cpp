@@ -4,7 +4,6 @@
 #include "app/main_window.h"
 
 #include "app/picture_control.h"
-#include "app/settings_files.h"
 #include "app/web/web_panel.h"
 
 #include "calendar/chn_calendar_picker.h"
@@ -12,6 +11,8 @@
 #include "platform/fonts.h"
 #include "platform/light_palette.h"
 #include "platform/program_dir.h"
+#include "settings/program_files.h"
+#include "settings/settings_files.h"
 #include "wallpaper/compose.h"
 
 #include <QApplication>
@@ -522,7 +523,8 @@ void TMainFrm::lblSetClick()
 void TMainFrm::OpenSitePage(const QString& path, const QString& localPage)
 {
     // The maker's site, when a usable base address is configured; else the local page.
-    if (const QString page = SitePageAddress(ReadSiteIni(), path); !page.isEmpty()) {
+    const QString base = settings::ReadSiteIni(platform::ResolvePath(settings::SiteFile));
+    if (const QString page = settings::SitePageAddress(base, path); !page.isEmpty()) {
         OpenUrl(QUrl(page));
         return;
     }
@@ -533,12 +535,12 @@ void TMainFrm::OpenSitePage(const QString& path, const QString& localPage)
 
 void TMainFrm::N_helpClick()
 {
-    OpenSitePage(QStringLiteral("/help4/rili1.htm"), QStringLiteral("source\\Navigate\\help.htm"));
+    OpenSitePage(QStringLiteral("/help4/rili1.htm"), settings::HelpPage);
 }
 
 void TMainFrm::N_SubmitClick()
 {
-    OpenSitePage(QStringLiteral("/help4/rili2.htm"), QStringLiteral("source\\Navigate\\feedback.htm"));
+    OpenSitePage(QStringLiteral("/help4/rili2.htm"), settings::FeedbackPage);
 }
 
 void TMainFrm::N_AutoStartClick(bool checked)

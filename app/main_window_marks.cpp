@@ -15,6 +15,7 @@
 #include "calendar/chn_calendar_picker.h"
 #include "lunar/date_time.h"
 #include "platform/program_dir.h"
+#include "settings/program_files.h"
 
 #include <QDate>
 #include <QTextEdit>
@@ -23,7 +24,7 @@
 
 void TMainFrm::LoadOffDays()
 {
-    chnRili->SetOffDays(ReadOffDays(platform::ResolvePath(QStringLiteral("data\\holidays.ini"))));
+    chnRili->SetOffDays(ReadOffDays(platform::ResolvePath(settings::HolidaysFile)));
 }
 
 namespace {

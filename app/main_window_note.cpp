@@ -7,7 +7,6 @@
 #include "app/data_module.h"
 #include "app/note_saver.h"
 #include "app/note_store.h"
-#include "app/settings_files.h"
 #include "app/web/web_panel.h"
 
 #include "calendar/chn_calendar_picker.h"
@@ -15,6 +14,8 @@
 #include "platform/clock.h"
 #include "platform/program_dir.h"
 #include "platform/rtf.h"
+#include "settings/program_files.h"
+#include "settings/settings_files.h"
 #include "wallpaper/global.h"
 
 #include <QApplication>
@@ -70,9 +71,7 @@ void TMainFrm::FormCreate()
     // 2. The month picture of the start-up month, kept for the whole run.
     const QDateTime now = platform::Now();
     const QDate today = now.date();
-    FMonthPicturePath = platform::ResolvePath(QStringLiteral("source\\Month\\%1%2.bmp")
-                                                  .arg(today.year(), 4, 10, QLatin1Char('0'))
-                                                  .arg(today.month(), 2, 10, QLatin1Char('0')));
+    FMonthPicturePath = platform::ResolvePath(settings::MonthPicture(today.year(), today.month()));
 
     // 3, 4. Setting the calendar raises its change event, which loads today's note.
     NoteReady = false;
@@ -89,12 +88,12 @@ void TMainFrm::FormCreate()
     // 6, 7. The ask-before-apply flag.
     AskBeforeApply = true;
     ApplyConfirmed = false;
-    ConfigSetBgPath = platform::ResolvePath(QStringLiteral("data\\configSetBg.ini"));
+    ConfigSetBgPath = platform::ResolvePath(settings::ConfigSetBgFile);
     bool ask = true;
-    if (ReadAskBeforeApply(ConfigSetBgPath, ask))
+    if (settings::ReadAskBeforeApply(ConfigSetBgPath, ask))
         AskBeforeApply = ask;
     else
-        WriteAskBeforeApply(ConfigSetBgPath, true);
+        settings::WriteAskBeforeApply(ConfigSetBgPath, true);
 
     // 8. The background list. The window is being built outside the event loop,
     // so a list file that cannot be read is reported here.
@@ -143,12 +142,12 @@ QString TMainFrm::NoteEditorStyle(const QString& background)
 
 void TMainFrm::LoadFormSize()
 {
-    const QString path = platform::ResolvePath(QStringLiteral("data\\FormSize.ini"));
+    const QString path = platform::ResolvePath(settings::FormSizeFile);
     const QScreen* primary = QGuiApplication::primaryScreen();
     const QSize screenSize = primary ? primary->geometry().size() : QSize(1024, 768);
-    const FormSizeValues defaults = FormSizeValues::Defaults(screenSize);
-    FormSizeValues v;
-    const bool existed = ReadFormSize(path, defaults, v);
+    const settings::FormSizeValues defaults = settings::FormSizeValues::Defaults(screenSize);
+    settings::FormSizeValues v;
+    const bool existed = settings::ReadFormSize(path, defaults, v);
     if (!existed)
         v = defaults;
     FNotePage = v.NotePage;
@@ -164,18 +163,18 @@ void TMainFrm::LoadFormSize()
     else
         move((screenSize.width() - width()) / 2, (screenSize.height() - 30 - height()) / 2);
     if (!existed)
-        WriteFormSize(path, v);
+        settings::WriteFormSize(path, v);
 }
 
 void TMainFrm::SaveFormSize()
 {
-    FormSizeValues v;
+    settings::FormSizeValues v;
     v.NotePage = FNotePage;
     v.Width = FSavedWidth;
     v.Height = FSavedHeight;
     v.Left = FSavedLeft;
     v.Top = FSavedTop;
-    WriteFormSize(platform::ResolvePath(QStringLiteral("data\\FormSize.ini")), v);
+    settings::WriteFormSize(platform::ResolvePath(settings::FormSizeFile), v);
 }
 
 bool TMainFrm::SaveNoteAndBounds()

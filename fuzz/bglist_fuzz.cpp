@@ -4,6 +4,7 @@
 #include "gui_init.h"
 
 #include "platform/program_dir.h"
+#include "settings/background_list_file.h"
 #include "wallpaper/global.h"
 
 #include <QDir>
@@ -32,9 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     try {
         QStringList lines;
-        if (wallpaper::ReadBackgroundListFile(lines))
+        if (settings::ReadBackgroundListFile(wallpaper::BackgroundListPath(), lines))
             for (const QString& line : lines)
-                if (!wallpaper::IsBareFileName(line))
+                if (!settings::IsBareFileName(line))
                     std::abort();
         QString name;
         int index = 0;
@@ -42,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (BackgroundCount != BackgroundList.size())
             std::abort();
         const QString next = wallpaper::BackgroundNameAt(index);
-        if (!wallpaper::IsBareFileName(next))
+        if (!settings::IsBareFileName(next))
             std::abort();
     } catch (const std::runtime_error&) {
     }

@@ -1,8 +1,8 @@
 // The settings files and the GBK line reader: any file content reads without a
 // crash, and values outside the file's lines keep their defaults.
 
-#include "app/settings_files.h"
 #include "platform/gbk_text.h"
+#include "settings/settings_files.h"
 
 #include <QFile>
 #include <QSize>
@@ -24,14 +24,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const auto lines = platform::ReadGbkLines(path);
     if (!lines)
         std::abort();
-    const FormSizeValues defaults = FormSizeValues::Defaults(QSize(1024, 768));
-    FormSizeValues v;
-    if (!ReadFormSize(path, defaults, v))
+    const settings::FormSizeValues defaults = settings::FormSizeValues::Defaults(QSize(1024, 768));
+    settings::FormSizeValues v;
+    if (!settings::ReadFormSize(path, defaults, v))
         std::abort();
     if (lines->size() < 5 && v.Top != defaults.Top)
         std::abort();
     bool ask = false;
-    ReadAskBeforeApply(path, ask);
+    settings::ReadAskBeforeApply(path, ask);
     // Whatever was read writes back as GBK or is refused whole.
     QByteArray out;
     for (const QString& line : *lines)

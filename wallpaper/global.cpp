@@ -2,12 +2,11 @@
 
 #include "wallpaper/image_io.h"
 
-#include "platform/gbk_text.h"
 #include "platform/program_dir.h"
+#include "settings/background_list_file.h"
+#include "settings/program_files.h"
 
 #include <QFileInfo>
-
-#include <stdexcept>
 
 QList<TPicBGList> BackgroundList;
 int BackgroundCount = 0;
@@ -20,60 +19,12 @@ namespace wallpaper {
 
 QString BackgroundListPath()
 {
-    return platform::ResolvePath(QStringLiteral("Data\\BGPicList.ini"));
+    return platform::ResolvePath(settings::BackgroundListFile);
 }
 
 QString PictureDir()
 {
-    return platform::ResolvePath(QStringLiteral("source\\DeskTopBG\\"));
-}
-
-bool IsBareFileName(const QString& name)
-{
-    if (name.trimmed().isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
-        return false;
-    for (const QChar c : name) {
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c.unicode() < 0x20)
-            return false;
-    }
-    return true;
-}
-
-bool ReadBackgroundListFile(QStringList& lines)
-{
-    const QString path = BackgroundListPath();
-    if (!QFileInfo::exists(path))
-        return false;
-    const auto read = platform::ReadGbkLines(path);
-    if (!read)
-        throw std::runtime_error(QStringLiteral("无法读取文件“%1”").arg(path).toStdString());
-    lines.clear();
-    for (qsizetype i = 0; i < read->size(); ++i) {
-        const QString& line = read->at(i);
-        // A line that was not valid GBK (it decodes with U+FFFD) could never be
-        // written back, and every later write of the list would fail: it is
-        // left out like an unsafe name.
-        QByteArray gbk;
-        if (IsBareFileName(line) && platform::EncodeGbk(line, gbk))
-            lines.append(line);
-        else if (i == 0)
-            lines.append(DefaultBackground);
-    }
-    return true;
-}
-
-void WriteBackgroundListFile(const QString& current, const QStringList& entries)
-{
-    QStringList lines{current};
-    lines += entries;
-    QString error;
-    if (!platform::WriteGbkLines(BackgroundListPath(), lines, &error))
-        throw std::runtime_error(QStringLiteral("无法写入背景图片列表：%1").arg(error).toStdString());
-}
-
-void WriteDefaultBackgroundList()
-{
-    WriteBackgroundListFile(DefaultBackground, {DefaultBackground});
+    return platform::ResolvePath(settings::PictureFolder);
 }
 
 int IndexAfterApply(int index, int count)
@@ -93,7 +44,7 @@ int IndexAfterMissing(int index, int count)
 QString BackgroundNameAt(int index)
 {
     if (BackgroundList.isEmpty())
-        return DefaultBackground;
+        return settings::DefaultBackground;
     if (index < 0 || index >= BackgroundList.size())
         index = 0;
     return BackgroundList.at(index).FileName;
@@ -105,7 +56,7 @@ void LoadBackgroundList(bool chosen, QString& FBackgroundName, int& FBackgroundI
 {
     BackgroundCount = 0;
     QStringList lines;
-    if (wallpaper::ReadBackgroundListFile(lines)) {
+    if (settings::ReadBackgroundListFile(wallpaper::BackgroundListPath(), lines)) {
         BackgroundList.clear();
         if (lines.isEmpty()) {
             // An empty file names no background: the next composition takes the
@@ -125,11 +76,11 @@ void LoadBackgroundList(bool chosen, QString& FBackgroundName, int& FBackgroundI
     }
     // The default list holds in memory even when its file cannot be written
     // (a read-only folder); the failed write is then reported.
-    FBackgroundName = wallpaper::DefaultBackground;
+    FBackgroundName = settings::DefaultBackground;
     BackgroundCount = 2;
-    BackgroundList = {TPicBGList{0, wallpaper::DefaultBackground}, TPicBGList{1, wallpaper::DefaultBackground}};
+    BackgroundList = {TPicBGList{0, settings::DefaultBackground}, TPicBGList{1, settings::DefaultBackground}};
     FBackgroundIndex = 0;
-    wallpaper::WriteDefaultBackgroundList();
+    settings::WriteDefaultBackgroundList(wallpaper::BackgroundListPath());
 }
 
 namespace {

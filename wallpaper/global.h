@@ -1,7 +1,7 @@
 #pragma once
 // State shared by the start-up and the wallpaper composer: the background list
-// in memory, the ask-before-apply flags, the list file and the picture
-// conversions.
+// in memory, the ask-before-apply flags, and the picture conversions. The list
+// file itself is read and written by settings/background_list_file.h.
 
 #include <QList>
 #include <QString>
@@ -22,29 +22,9 @@ extern QString ConfigSetBgPath; // program directory + "data\configSetBg.ini"
 
 namespace wallpaper {
 
-// The default background: the current picture and only entry of a new list.
-inline const QString DefaultBackground = QStringLiteral("A1.bmp");
-
 // Program directory + "Data\BGPicList.ini" and + "source\DeskTopBG\".
 QString BackgroundListPath();
 QString PictureDir();
-
-// A list entry must be a bare file name in the picture folder: not empty, no
-// folder separator, not "." or "..", no drive letter or control character.
-bool IsBareFileName(const QString& name);
-
-// Reads the list file: nullopt-like false when it is missing; a file that exists
-// but cannot be read throws. Line 1 that is not a bare name, or not valid GBK,
-// reads as the default background; other such lines are left out, so they are
-// never opened and never keep the list from being written again.
-bool ReadBackgroundListFile(QStringList& lines);
-
-// Writes the whole list file: the current name, then the entries. Throws when
-// the file cannot be written (a name GBK cannot hold included).
-void WriteBackgroundListFile(const QString& current, const QStringList& entries);
-
-// The list file with "A1.bmp" as current background and only entry.
-void WriteDefaultBackgroundList();
 
 // The rotation of the background index over a list of `count` elements.
 // After a wallpaper was applied: one back, from 0 or 1 round to the last.

@@ -3,8 +3,8 @@
 #include "wallpaper/art.h"
 #include "wallpaper/global.h"
 
-#include "platform/gbk_text.h"
 #include "platform/light_palette.h"
+#include "settings/settings_files.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -131,7 +131,7 @@ void TInforFrm::btnokClick()
     if (chkSetBgInfo->isChecked()) {
         AskBeforeApply = false;
         ApplyConfirmed = true;
-        if (!ConfigSetBgPath.isEmpty() && !platform::WriteGbkLines(ConfigSetBgPath, {QStringLiteral("0")}, &error))
+        if (!ConfigSetBgPath.isEmpty() && !settings::WriteAskBeforeApply(ConfigSetBgPath, false, &error))
             error = QStringLiteral("无法写入文件“%1”：%2").arg(ConfigSetBgPath, error);
     } else {
         ApplyConfirmed = true;

@@ -8,6 +8,8 @@
 #include "platform/gbk_text.h"
 #include "platform/light_palette.h"
 #include "platform/program_dir.h"
+#include "settings/background_list_file.h"
+#include "settings/program_files.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -186,9 +188,9 @@ void TPicSelFrm::FormShow()
 void TPicSelFrm::LoadPictureList()
 {
     QStringList lines;
-    if (!wallpaper::ReadBackgroundListFile(lines)) {
-        FCurrentName = wallpaper::DefaultBackground;
-        wallpaper::WriteDefaultBackgroundList(); // a failed write is reported
+    if (!settings::ReadBackgroundListFile(wallpaper::BackgroundListPath(), lines)) {
+        FCurrentName = settings::DefaultBackground;
+        settings::WriteDefaultBackgroundList(wallpaper::BackgroundListPath()); // a failed write is reported
         return;
     }
     if (!lines.isEmpty())
@@ -209,7 +211,7 @@ QStringList TPicSelFrm::Captions() const
 
 void TPicSelFrm::WriteList()
 {
-    wallpaper::WriteBackgroundListFile(FCurrentName, Captions());
+    settings::WriteBackgroundListFile(wallpaper::BackgroundListPath(), FCurrentName, Captions());
 }
 
 namespace {
@@ -238,7 +240,7 @@ AddedPicture addPicture(const QString& chosen)
     try {
         const QString name = QFileInfo(chosen).fileName();
         QByteArray gbk;
-        if (!wallpaper::IsBareFileName(name) || !platform::EncodeGbk(name, gbk))
+        if (!settings::IsBareFileName(name) || !platform::EncodeGbk(name, gbk))
             throw std::runtime_error("文件名无法写入背景图片列表");
         const QString target = platform::ResolveIn(wallpaper::PictureDir(), name);
         // A picture chosen from the picture folder itself is already in place.
@@ -338,8 +340,8 @@ void TPicSelFrm::btnRemoveClick()
         return;
     const QString caption = item->text(0);
     if (caption == FCurrentName)
-        FCurrentName = wallpaper::DefaultBackground;
-    if (caption != wallpaper::DefaultBackground)
+        FCurrentName = settings::DefaultBackground;
+    if (caption != settings::DefaultBackground)
         delete item;
     WriteList();
 }

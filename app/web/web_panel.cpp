@@ -4,8 +4,9 @@
 #include "app/web/navigate_thr.h"
 #include "app/web/web_link.h"
 
-#include "app/settings_files.h"
 #include "platform/program_dir.h"
+#include "settings/program_files.h"
+#include "settings/settings_files.h"
 
 #include <QApplication>
 #include <QByteArrayList>
@@ -148,17 +149,17 @@ void PrepareBrowserEnvironment()
 
 QString ReadSiteBase()
 {
-    return ReadSiteIni();
+    return settings::ReadSiteIni(platform::ResolvePath(settings::SiteFile));
 }
 
 QString RemotePageAddress(const QString& base)
 {
-    return SitePageAddress(base, QString::fromUtf16(RemotePagePath));
+    return settings::SitePageAddress(base, QString::fromUtf16(RemotePagePath));
 }
 
 QString LocalPagePath()
 {
-    return platform::ResolvePath(QStringLiteral("source\\Navigate\\default.htm"));
+    return platform::ResolvePath(settings::OfflinePage);
 }
 
 namespace {

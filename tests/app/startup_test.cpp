@@ -5,8 +5,8 @@
 #include "program_fixture.h"
 
 #include "app/application.h"
-#include "app/settings_files.h"
 #include "app/web/web_panel.h"
+#include "settings/settings_files.h"
 #include "wallpaper/global.h"
 
 #include <QGuiApplication>
@@ -56,7 +56,7 @@ void StartupTest::firstStartWritesDefaults()
 
     ShowMainWindow();
     const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
-    const FormSizeValues d = FormSizeValues::Defaults(screen);
+    const settings::FormSizeValues d = settings::FormSizeValues::Defaults(screen);
     QCOMPARE(fx.read("Data/FormSize.ini"),
              QStringLiteral("1\r\n750\r\n500\r\n%1\r\n%2\r\n").arg(d.Left).arg(d.Top).toLatin1());
     QCOMPARE(MainFrm->FNotePage, 1);
@@ -67,14 +67,14 @@ void StartupTest::firstStartWritesDefaults()
 
 void StartupTest::defaultsCentreOnScreen()
 {
-    const FormSizeValues d = FormSizeValues::Defaults(QSize(1024, 768));
+    const settings::FormSizeValues d = settings::FormSizeValues::Defaults(QSize(1024, 768));
     QCOMPARE(d.NotePage, 1);
     QCOMPARE(d.Width, 750);
     QCOMPARE(d.Height, 500);
     QCOMPARE(d.Left, 137);
     QCOMPARE(d.Top, 119);
     // Truncating toward zero on a screen smaller than the window.
-    const FormSizeValues small = FormSizeValues::Defaults(QSize(745, 520));
+    const settings::FormSizeValues small = settings::FormSizeValues::Defaults(QSize(745, 520));
     QCOMPARE(small.Left, -2);
     QCOMPARE(small.Top, -5);
 }

@@ -1,10 +1,17 @@
 #pragma once
-// The small settings files beside the program. Each line has a fixed meaning
-// by position; there are no sections or keys despite the ".ini".
+// The small settings files beside the program (their names are in
+// program_files.h). Each line has a fixed meaning by position; there are no
+// sections or keys despite the ".ini". Every function takes the file's full
+// path.
 
+#include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 class QSize;
+
+namespace settings {
 
 // data\FormSize.ini: note page, then the window's width, height, left and top.
 struct FormSizeValues {
@@ -27,15 +34,23 @@ bool WriteFormSize(const QString& path, const FormSizeValues& values);
 // Returns false when the file does not exist. Empty or garbled content reads as
 // "ask" (true), the safe choice.
 bool ReadAskBeforeApply(const QString& path, bool& ask);
-bool WriteAskBeforeApply(const QString& path, bool ask);
+// Writes "1" or "0". On failure returns false with the reason in `error`.
+bool WriteAskBeforeApply(const QString& path, bool ask, QString* error = nullptr);
 
 // data\site.ini: the base address of the maker's site on its first line, read
 // by the web panel and by the help and feedback pages alike. An address without
 // a scheme is taken as http; a usable one is an http or https address with a
 // host and without a query or fragment (trailing slashes do not matter).
 // The first line, trimmed; empty when the file or the line is missing.
-QString ReadSiteIni();
-// The page at `path` (for example "/help4/rili1.htm") under the base address:
-// the base's own path, without trailing slashes, followed by `path`. Empty when
+QString ReadSiteIni(const QString& path);
+// The page at `page` (for example "/help4/rili1.htm") under the base address:
+// the base's own path, without trailing slashes, followed by `page`. Empty when
 // the base is not usable.
-QString SitePageAddress(const QString& base, const QString& path);
+QString SitePageAddress(const QString& base, const QString& page);
+
+// data\holidays.ini, the user's 休/班 days: the file's bytes, to be parsed by
+// the lunar engine. nullopt when the file is missing, cannot be read or holds
+// more than maxBytes.
+std::optional<QByteArray> ReadHolidaysFile(const QString& path, qsizetype maxBytes);
+
+} // namespace settings

@@ -1,12 +1,14 @@
-#include "app/settings_files.h"
+#include "settings/settings_files.h"
 
 #include "platform/gbk_text.h"
-#include "platform/program_dir.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSize>
 #include <QStringList>
 #include <QUrl>
+
+namespace settings {
 
 namespace {
 bool parseInt(const QStringList& lines, int index, int& out)
@@ -66,20 +68,20 @@ bool ReadAskBeforeApply(const QString& path, bool& ask)
     return true;
 }
 
-bool WriteAskBeforeApply(const QString& path, bool ask)
+bool WriteAskBeforeApply(const QString& path, bool ask, QString* error)
 {
-    return platform::WriteGbkLines(path, {ask ? QStringLiteral("1") : QStringLiteral("0")});
+    return platform::WriteGbkLines(path, {ask ? QStringLiteral("1") : QStringLiteral("0")}, error);
 }
 
-QString ReadSiteIni()
+QString ReadSiteIni(const QString& path)
 {
-    const auto lines = platform::ReadGbkLines(platform::ResolvePath(QStringLiteral("data\\site.ini")));
+    const auto lines = platform::ReadGbkLines(path);
     if (!lines || lines->isEmpty())
         return {};
     return lines->first().trimmed();
 }
 
-QString SitePageAddress(const QString& base, const QString& path)
+QString SitePageAddress(const QString& base, const QString& page)
 {
     QString text = base.trimmed();
     if (text.isEmpty())
@@ -94,7 +96,21 @@ QString SitePageAddress(const QString& base, const QString& path)
     QString sitePath = site.path();
     while (sitePath.endsWith(u'/'))
         sitePath.chop(1);
-    QUrl page = site;
-    page.setPath(sitePath + path);
-    return page.toString();
+    QUrl address = site;
+    address.setPath(sitePath + page);
+    return address.toString();
 }
+
+std::optional<QByteArray> ReadHolidaysFile(const QString& path, qsizetype maxBytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    // One byte past the limit tells a file that is too large, whatever its size says.
+    QByteArray text = file.read(qint64(maxBytes) + 1);
+    if (text.size() > maxBytes || file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return text;
+}
+
+} // namespace settings
