@@ -1,17 +1,8 @@
 #include "app/application.h"
 
-#include <QMessageBox>
+#include "platform/user_dialogs.h"
 
 #include <exception>
-
-namespace {
-void showErrorBox(const QString& text)
-{
-    QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationDisplayName(), text);
-}
-} // namespace
-
-void (*TApplication::ShowError)(const QString& text) = showErrorBox;
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
@@ -20,9 +11,9 @@ bool TApplication::notify(QObject* receiver, QEvent* event)
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {
-        ShowError(QString::fromUtf8(e.what()));
+        platform::Dialogs().ShowError(QApplication::activeWindow(), QString::fromUtf8(e.what()));
     } catch (...) {
-        ShowError(QStringLiteral("未知错误"));
+        platform::Dialogs().ShowError(QApplication::activeWindow(), QStringLiteral("未知错误"));
     }
     return false;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The application object. An exception that escapes an event handler is shown
-// with its own text in a message box, and the program goes on.
+// with its own text in the general error report, and the program goes on.
 
 #include <QApplication>
 
@@ -8,7 +8,4 @@ class TApplication : public QApplication {
 public:
     TApplication(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
-
-    // Shows the error report; tests replace it to observe it.
-    static void (*ShowError)(const QString& text);
 };

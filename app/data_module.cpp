@@ -1,25 +1,16 @@
 #include "app/data_module.h"
 
 #include "platform/program_dir.h"
+#include "platform/user_dialogs.h"
 #include "settings/program_files.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
 
 TDM* DM = nullptr;
-
-namespace {
-void showMessageBox(const QString& message)
-{
-    QMessageBox::information(nullptr, QCoreApplication::applicationName(), message);
-}
-} // namespace
-
-void (*TDM::ShowFailure)(const QString& message) = showMessageBox;
 
 TDM::TDM(QObject* parent) : QObject(parent), FConnectionName(QStringLiteral("AdoCon"))
 {
@@ -74,7 +65,7 @@ bool TDM::ConnectDatabase()
             QSqlDatabase::database(FConnectionName, false).close();
             QSqlDatabase::removeDatabase(FConnectionName);
         }
-        ShowFailure(QStringLiteral("配置文件加载失败，请重试！"));
+        platform::Dialogs().ShowMessage(nullptr, QStringLiteral("配置文件加载失败，请重试！"));
         return false;
     }
     FConnected = true;

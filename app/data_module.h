@@ -21,9 +21,6 @@ public:
     bool Connected() const { return FConnected; }
     QSqlDatabase AdoCon() const;
 
-    // Shows the start-up failure message; tests replace it to observe it.
-    static void (*ShowFailure)(const QString& message);
-
 private:
     QString FConnectionName;
     bool FConnected = false;

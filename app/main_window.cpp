@@ -11,13 +11,12 @@
 #include "platform/fonts.h"
 #include "platform/light_palette.h"
 #include "platform/program_dir.h"
+#include "platform/user_dialogs.h"
 #include "settings/program_files.h"
 #include "settings/settings_files.h"
 #include "wallpaper/compose.h"
 
 #include <QApplication>
-#include <QColorDialog>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
@@ -36,16 +35,6 @@ namespace {
 constexpr int kDesignWidth = 742;
 constexpr int kDesignHeight = 466;
 constexpr int kFrameWidth = 4; // the sizing frame along the window's edges
-
-QColor chooseColorDialog(QWidget* parent, const QColor& initial)
-{
-    return QColorDialog::getColor(initial, parent, QStringLiteral("字体颜色"));
-}
-
-void openUrlWithDesktop(const QUrl& url)
-{
-    QDesktopServices::openUrl(url);
-}
 
 using platform::MakePixelFont;
 
@@ -87,8 +76,6 @@ private:
 
 } // namespace
 
-QColor (*TMainFrm::ChooseColor)(QWidget* parent, const QColor& initial) = chooseColorDialog;
-void (*TMainFrm::OpenUrl)(const QUrl& url) = openUrlWithDesktop;
 bool TMainFrm::UseWebPanel = true;
 
 TMainFrm::TMainFrm(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
@@ -525,12 +512,12 @@ void TMainFrm::OpenSitePage(const QString& path, const QString& localPage)
     // The maker's site, when a usable base address is configured; else the local page.
     const QString base = settings::ReadSiteIni(platform::ResolvePath(settings::SiteFile));
     if (const QString page = settings::SitePageAddress(base, path); !page.isEmpty()) {
-        OpenUrl(QUrl(page));
+        platform::Dialogs().OpenUrl(QUrl(page));
         return;
     }
     const QString local = platform::ResolvePath(localPage);
     if (QFileInfo::exists(local))
-        OpenUrl(QUrl::fromLocalFile(local));
+        platform::Dialogs().OpenUrl(QUrl::fromLocalFile(local));
 }
 
 void TMainFrm::N_helpClick()
@@ -548,7 +535,7 @@ void TMainFrm::N_AutoStartClick(bool checked)
     QString error;
     if (!platform::SetAutostartEnabled(checked, QCoreApplication::applicationFilePath(), &error)) {
         N_AutoStart->setChecked(!checked);
-        ShowMessage(error);
+        platform::Dialogs().ShowMessage(this, error);
     }
 }
 

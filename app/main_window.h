@@ -15,7 +15,6 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QTextEdit;
-class QUrl;
 class NoteSaver;
 class TImage;
 class TWebPanel;
@@ -40,14 +39,6 @@ public:
     void LoadFormSize();
     void SaveFormSize();
 
-    // Replaceable for tests: the message box of a failed load, the colour dialog
-    // (an invalid colour for "cancelled") and the opening of a help page.
-    static void (*ShowMessage)(const QString& message);
-    static QColor (*ChooseColor)(QWidget* parent, const QColor& initial);
-    static void (*OpenUrl)(const QUrl& url);
-    // Asked when the program is to end while notes could not be stored: true
-    // to end all the same.
-    static bool (*ConfirmEndUnsaved)(QWidget* parent, const QString& reason);
     // Whether windows get the web panel; tests of other parts switch it off.
     static bool UseWebPanel;
 

@@ -3,7 +3,6 @@
 
 #include "app/main_window.h"
 
-#include "app/application.h"
 #include "app/data_module.h"
 #include "app/note_saver.h"
 #include "app/note_store.h"
@@ -14,14 +13,13 @@
 #include "platform/clock.h"
 #include "platform/program_dir.h"
 #include "platform/rtf.h"
+#include "platform/user_dialogs.h"
 #include "settings/program_files.h"
 #include "settings/settings_files.h"
 #include "wallpaper/global.h"
 
 #include <QApplication>
 #include <QLabel>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QScreen>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -29,22 +27,6 @@
 bool NoteReady = false;
 
 namespace {
-void showMessageBox(const QString& message)
-{
-    QMessageBox::information(MainFrm, QApplication::applicationDisplayName(), message);
-}
-
-bool askEndUnsaved(QWidget* parent, const QString& reason)
-{
-    QMessageBox box(QMessageBox::Warning, QApplication::applicationDisplayName(),
-                    QStringLiteral("有记事未能保存（%1）。\n现在退出，这些记事将会丢失。仍要退出吗？").arg(reason),
-                    QMessageBox::NoButton, parent);
-    QPushButton* end = box.addButton(QStringLiteral("退出"), QMessageBox::DestructiveRole);
-    box.setDefaultButton(box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole));
-    box.exec();
-    return box.clickedButton() == end;
-}
-
 // 一 .. 日 for Monday .. Sunday.
 QString weekdayChar(const QDate& d)
 {
@@ -52,9 +34,6 @@ QString weekdayChar(const QDate& d)
     return QString(QChar(names[d.dayOfWeek() - 1]));
 }
 } // namespace
-
-void (*TMainFrm::ShowMessage)(const QString& message) = showMessageBox;
-bool (*TMainFrm::ConfirmEndUnsaved)(QWidget* parent, const QString& reason) = askEndUnsaved;
 
 void TMainFrm::FormCreate()
 {
@@ -100,7 +79,7 @@ void TMainFrm::FormCreate()
     try {
         LoadBackgroundList(false, FBackgroundName, FBackgroundIndex);
     } catch (const std::exception& e) {
-        TApplication::ShowError(QString::fromUtf8(e.what()));
+        platform::Dialogs().ShowError(QApplication::activeWindow(), QString::fromUtf8(e.what()));
     }
 }
 
@@ -200,7 +179,9 @@ bool TMainFrm::NotesSafeToEnd()
     // user decides.
     if (!FNoteSaver->Failed() || FNoteSaver->Flush(1000))
         return true;
-    return ConfirmEndUnsaved(this, FNoteSaver->LastError());
+    return platform::Dialogs().Ask(
+        this, QStringLiteral("有记事未能保存（%1）。\n现在退出，这些记事将会丢失。仍要退出吗？").arg(FNoteSaver->LastError()),
+        QStringLiteral("退出"), QStringLiteral("取消"));
 }
 
 void TMainFrm::ShowNoteSaveState()
@@ -249,7 +230,7 @@ void TMainFrm::LoadDayNote()
                                     : DM && DM->Connected() ? NoteStore(DM->AdoCon()).Load(key)
                                                             : NoteStore::LoadResult{};
     if (!r.ok) {
-        ShowMessage(QStringLiteral("加载记事内容失败！"));
+        platform::Dialogs().ShowMessage(this, QStringLiteral("加载记事内容失败！"));
         return;
     }
     platform::LoadNoteDocument(r.data, *rdtAbc->document());
@@ -317,7 +298,7 @@ void TMainFrm::imgRedColorClick()
 {
     if (!rdtAbc->hasFocus())
         return;
-    const QColor c = ChooseColor(this, rdtAbc->textColor());
+    const QColor c = platform::Dialogs().ChooseColor(this, rdtAbc->textColor(), QStringLiteral("字体颜色"));
     if (c.isValid())
         rdtAbc->setTextColor(c);
 }

@@ -8,13 +8,13 @@
 #include "platform/clock.h"
 #include "platform/fonts.h"
 #include "platform/program_dir.h"
+#include "platform/user_dialogs.h"
 #include "platform/window_activation.h"
 #include "wallpaper/composer_windows.h"
 
 #include <QApplication>
 #include <QIcon>
 #include <QLibraryInfo>
-#include <QMessageBox>
 #include <QTranslator>
 
 #include <memory>
@@ -38,6 +38,15 @@ void InstallChineseTranslations()
     } else {
         delete translator;
     }
+}
+
+// The application's name, the title of its message boxes and task-bar button.
+void NameApplication()
+{
+    QApplication::setApplicationName(QStringLiteral("Dorvel桌面日历"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Dorvel桌面日历"));
+    // Docks match the window to the launcher "dorvel-calendar.desktop" by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("dorvel-calendar"));
 }
 
 // The program's icon at every size the artwork offers.
@@ -64,9 +73,9 @@ bool ClaimProgramDirectory(int& exitCode)
         exitCode = 0;
         break;
     case TSingleInstance::Claim::NoAnswer:
+        NameApplication();
         InstallChineseTranslations();
-        QMessageBox::information(nullptr, QStringLiteral("Dorvel桌面日历"),
-                                 QStringLiteral("Dorvel桌面日历已在运行，但没有响应，请稍后再试。"));
+        platform::Dialogs().ShowMessage(nullptr, QStringLiteral("Dorvel桌面日历已在运行，但没有响应，请稍后再试。"));
         exitCode = 1;
         break;
     }
@@ -86,10 +95,7 @@ void ActivateMainWindow(const QString& activationToken)
 
 bool StartUp()
 {
-    QApplication::setApplicationName(QStringLiteral("Dorvel桌面日历"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Dorvel桌面日历"));
-    // Docks match the window to the launcher "dorvel-calendar.desktop" by this name.
-    QGuiApplication::setDesktopFileName(QStringLiteral("dorvel-calendar"));
+    NameApplication();
     QApplication::setWindowIcon(ProgramIcon());
     InstallChineseTranslations();
     platform::InstallFontSubstitutions();

@@ -5,6 +5,7 @@
 #include "wallpaper/image_io.h"
 
 #include "platform/program_dir.h"
+#include "platform/user_dialogs.h"
 
 #include <QFileInfo>
 
@@ -172,7 +173,7 @@ void imgAddToDeskClick(QWidget* mainWindow, QString& FBackgroundName, int& FBack
     EnsureComposerWindows();
     PicSelFrm->FCurrentName = FBackgroundName;
     CentreOn(PicSelFrm, mainWindow);
-    TInforFrm::ExecModal(PicSelFrm);
+    platform::Dialogs().RunModal(PicSelFrm);
     if (PicSelFrm->FCurrentName == FBackgroundName) {
         LoadBackgroundList(false, FBackgroundName, FBackgroundIndex);
     } else {

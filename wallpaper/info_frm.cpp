@@ -4,6 +4,7 @@
 #include "wallpaper/global.h"
 
 #include "platform/light_palette.h"
+#include "platform/user_dialogs.h"
 #include "settings/settings_files.h"
 
 #include <QCheckBox>
@@ -61,8 +62,6 @@ void TShape::paintEvent(QPaintEvent*)
 }
 
 } // namespace wallpaper
-
-int (*TInforFrm::ExecModal)(QDialog* dialog) = [](QDialog* dialog) { return dialog->exec(); };
 
 TInforFrm::TInforFrm(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog)
 {
@@ -122,7 +121,7 @@ TInforFrm::TInforFrm(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHint 
 void TInforFrm::ShowModal(QWidget* owner)
 {
     wallpaper::CentreOn(this, owner);
-    ExecModal(this);
+    platform::Dialogs().RunModal(this);
 }
 
 void TInforFrm::btnokClick()

@@ -16,9 +16,6 @@ public:
     // Shows the box modally, centred on the owner window (or the screen).
     void ShowModal(QWidget* owner);
 
-    // Runs a dialog modally; tests replace it to answer the box.
-    static int (*ExecModal)(QDialog* dialog);
-
     void btnokClick();
     void btncancelClick();
     void btnCloseClick();

@@ -8,16 +8,15 @@
 #include "platform/gbk_text.h"
 #include "platform/light_palette.h"
 #include "platform/program_dir.h"
+#include "platform/user_dialogs.h"
 #include "settings/background_list_file.h"
 #include "settings/program_files.h"
 
 #include <QApplication>
 #include <QEventLoop>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -32,16 +31,6 @@
 TPicSelFrm* PicSelFrm = nullptr;
 
 namespace {
-
-QString openDialog(QWidget* parent, const QString& filter)
-{
-    return QFileDialog::getOpenFileName(parent, QString(), QString(), filter);
-}
-
-void messageBox(QWidget* parent, const QString& message)
-{
-    QMessageBox::information(parent, QStringLiteral("Dorvel桌面日历"), message);
-}
 
 // The close picture: normal, highlighted under the mouse, down while pressed.
 class TClosePicture : public QWidget {
@@ -75,9 +64,6 @@ private:
 };
 
 } // namespace
-
-QString (*TPicSelFrm::GetOpenFileName)(QWidget* parent, const QString& filter) = openDialog;
-void (*TPicSelFrm::ShowMessage)(QWidget* parent, const QString& message) = messageBox;
 
 TPicSelFrm::TPicSelFrm(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog)
 {
@@ -309,7 +295,7 @@ void TPicSelFrm::ShrinkPicture(const QString& source, const QString& destination
 
 void TPicSelFrm::btnAddClick()
 {
-    const QString chosen = GetOpenFileName(this, FFilter);
+    const QString chosen = platform::Dialogs().GetOpenFileName(this, FFilter);
     if (chosen.isEmpty())
         return;
 
@@ -317,11 +303,11 @@ void TPicSelFrm::btnAddClick()
     // shrink: it is done off the GUI thread.
     const AddedPicture added = runInBackground(this, [chosen] { return addPicture(chosen); });
     if (added.outcome == AddedPicture::ConversionFailed) {
-        ShowMessage(this, QStringLiteral("添加失败，请重试！"));
+        platform::Dialogs().ShowMessage(this, QStringLiteral("添加失败，请重试！"));
         return;
     }
     if (added.outcome == AddedPicture::LoadFailed) {
-        ShowMessage(this, QStringLiteral("添加背景图片异常，请重试！"));
+        platform::Dialogs().ShowMessage(this, QStringLiteral("添加背景图片异常，请重试！"));
         return;
     }
     imgSel->setPixmap(QPixmap::fromImage(added.image));

@@ -25,10 +25,6 @@ public:
     void btnRemoveClick();
     void btnOkClick();
 
-    // The file-open dialog and the message box; tests replace them.
-    static QString (*GetOpenFileName)(QWidget* parent, const QString& filter);
-    static void (*ShowMessage)(QWidget* parent, const QString& message);
-
     QString FCurrentName;
     QString FFilter; // the open dialog's filter
 

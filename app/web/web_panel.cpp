@@ -5,12 +5,12 @@
 #include "app/web/web_link.h"
 
 #include "platform/program_dir.h"
+#include "platform/user_dialogs.h"
 #include "settings/program_files.h"
 #include "settings/settings_files.h"
 
 #include <QApplication>
 #include <QByteArrayList>
-#include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
@@ -33,11 +33,6 @@ Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
 #endif
 
 namespace {
-
-void openWithDesktop(const QUrl& url)
-{
-    QDesktopServices::openUrl(url);
-}
 
 QByteArray switchName(const QByteArray& flag)
 {
@@ -210,7 +205,6 @@ private:
 
 } // namespace
 
-void (*TWebPanel::OpenUrl)(const QUrl& url) = openWithDesktop;
 QString TWebPanel::BrowserModule;
 
 TWebPanel::TWebPanel(QWidget* pnlWeb) : QObject(pnlWeb), FPnlWeb(pnlWeb), FAppEvent(new TAppEvent1(pnlWeb, this))
@@ -306,7 +300,7 @@ void TWebPanel::ShowLocalPage(const QString& path)
             static const QStringList schemes{QStringLiteral("http"), QStringLiteral("https"),
                                              QStringLiteral("file"), QStringLiteral("mailto")};
             if (schemes.contains(target.scheme().toLower()))
-                OpenUrl(target);
+                platform::Dialogs().OpenUrl(target);
         });
     }
     FLocalPage = url;

@@ -46,7 +46,7 @@ public:
 
     // Shows the file in webLocal at the panel's geometry, 300 x 250 from its
     // corner: without frame, scroll bars or keyboard focus; a link opens in the
-    // user's browser through OpenUrl. The same file again changes nothing.
+    // user's browser (platform::Dialogs().OpenUrl). The same file again changes nothing.
     void ShowLocalPage(const QString& path);
 
     // Makes webLink (the first call only; the browser module is loaded then, in
@@ -56,9 +56,6 @@ public:
     // loaded the local page stays.
     void ShowRemotePage(const QUrl& url);
 
-    // The application's own hook for the local page's links (replaceable for
-    // tests): the desktop's handler for the address.
-    static void (*OpenUrl)(const QUrl& url);
     // Path of the browser module; empty: beside the executable.
     static QString BrowserModule;
 

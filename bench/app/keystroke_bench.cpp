@@ -13,6 +13,7 @@
 #include "app/startup.h"
 #include "platform/program_dir.h"
 #include "tests/app/db_locker.h"
+#include "tests/platform/test_dialogs.h"
 
 #include <QApplication>
 #include <QDir>
@@ -35,6 +36,7 @@ namespace {
 // A program directory with an empty note database, started like the program.
 struct Program {
     QTemporaryDir dir;
+    TestDialogs dialogs; // ending with notes not stored is answered "退出"
     Program()
     {
         QDir(dir.path()).mkpath(QStringLiteral("Data"));
@@ -52,7 +54,6 @@ struct Program {
             size.write("1\r\n750\r\n500\r\n0\r\n0\r\n");
         platform::SetProgramDirOverride(dir.path());
         TMainFrm::UseWebPanel = false;
-        TMainFrm::ConfirmEndUnsaved = [](QWidget*, const QString&) { return true; };
         StartUp();
         ShowMainWindow();
         // A note of a few lines to start from.

@@ -2,6 +2,7 @@
 // records) against the bare JPEG encode and decode of the same picture, and the
 // add of a large JPEG to the background list.
 #include "platform/program_dir.h"
+#include "tests/platform/test_dialogs.h"
 #include "wallpaper/compose.h"
 #include "wallpaper/composer_windows.h"
 #include "wallpaper/desktop_wallpaper.h"
@@ -133,8 +134,6 @@ void resetPeakRss()
         refs.write("5"); // resets VmHWM to the current resident size
 }
 
-QString chosenPicture;
-
 // The user's add of a camera-sized JPEG (6000 x 4000) in the list window: copy,
 // conversion to BMP, shrinking to 1280 x 768, the list file. Reports the added
 // resident memory at its peak and the longest stretch in which the GUI thread
@@ -142,8 +141,9 @@ QString chosenPicture;
 void BM_AddLargeJpeg(benchmark::State& state)
 {
     Program program(1920, 1080);
+    TestDialogs dialogs;
     QTemporaryDir outside;
-    chosenPicture = outside.filePath(QStringLiteral("photo.jpg"));
+    const QString chosenPicture = outside.filePath(QStringLiteral("photo.jpg"));
     // Grain on every pixel, as in a camera's photo, so the file has a camera's
     // size (several MB) and the decoder a camera's amount of work.
     QImage img = photo(int(state.range(0)), int(state.range(1)));
@@ -158,9 +158,7 @@ void BM_AddLargeJpeg(benchmark::State& state)
         }
     }
     wallpaper::WriteJpeg(img, chosenPicture, 90);
-    TPicSelFrm::GetOpenFileName = [](QWidget*, const QString&) { return chosenPicture; };
-    static QString message;
-    TPicSelFrm::ShowMessage = [](QWidget*, const QString& m) { message = m; };
+    dialogs.chosenFile = chosenPicture;
     PicSelFrm->LoadPictureList();
     // The longest time the GUI thread went without running its event loop.
     QElapsedTimer sinceTick;
@@ -173,7 +171,7 @@ void BM_AddLargeJpeg(benchmark::State& state)
     });
     double peak = 0;
     for (auto _ : state) {
-        message.clear();
+        dialogs.shown.clear();
         const double before = statusMb("VmRSS:");
         resetPeakRss();
         sinceTick.start();
@@ -182,8 +180,8 @@ void BM_AddLargeJpeg(benchmark::State& state)
         longestGap = std::max(longestGap, double(sinceTick.nsecsElapsed()) / 1e6);
         ticker.stop();
         peak = std::max(peak, statusMb("VmHWM:") - before);
-        if (!message.isEmpty())
-            state.SkipWithError(message.toUtf8().constData());
+        if (!dialogs.shown.isEmpty())
+            state.SkipWithError(dialogs.shown.join(QLatin1Char(' ')).toUtf8().constData());
     }
     state.counters["peak_added_MB"] = peak;
     state.counters["gui_longest_gap_ms"] = longestGap;

@@ -272,7 +272,7 @@ void CalendarMarksTest::mainWindowShowsOffDaysWithTheUsersFile()
     QCOMPARE(cal->DaySlot(slotOf(2024, 2, 20)).OffDay, lunar::OffDay::Rest);
     QCOMPARE(cal->DaySlot(slotOf(2024, 2, 21)).OffDay, lunar::OffDay::None);
     QCOMPARE(cal->DaySlot(slotOf(2024, 2, 4)).OffDay, lunar::OffDay::Work);
-    QVERIFY(RecordedMessages().isEmpty());
+    QVERIFY(fx->dialogs.shown.isEmpty());
 }
 
 int main(int argc, char** argv)

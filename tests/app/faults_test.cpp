@@ -94,16 +94,16 @@ void FaultsTest::readOnlyDatabaseLoadsAndKeepsItsNotes()
     MainFrm->rdtAbc->moveCursor(QTextCursor::End);
     QTest::keyClicks(MainFrm->rdtAbc, " more");
     // A sign, not a message box at every keystroke.
-    QVERIFY(RecordedMessages().isEmpty());
+    QVERIFY(fx->dialogs.shown.isEmpty());
     QCOMPARE(MainFrm->lblDateTime->text(), QStringLiteral("记事未保存"));
     QVERIFY2(MainFrm->lblDateTime->toolTip().contains(QStringLiteral("readonly")), qPrintable(MainFrm->lblDateTime->toolTip()));
     // Ending asks before the note is lost; the user may stay.
-    EndUnsavedAnswer() = false;
+    fx->dialogs.answerYes = false;
     MainFrm->img_close_highlightClick();
-    QCOMPARE(RecordedMessages().size(), 1);
-    QVERIFY(RecordedMessages().first().startsWith(QStringLiteral("end unsaved: ")));
+    QCOMPARE(fx->dialogs.shown.size(), 1);
+    QVERIFY(fx->dialogs.shown.first().startsWith(QStringLiteral("有记事未能保存（")));
     QVERIFY(MainFrm->isVisible());
-    EndUnsavedAnswer() = true;
+    fx->dialogs.answerYes = true;
     MainFrm->img_close_highlightClick();
     QVERIFY(!MainFrm->isVisible());
     ShutDown();
@@ -120,7 +120,7 @@ void FaultsTest::lockedAtStartEndsWithTheMessage()
     Locker lock(fx->path("Data/UserData.mdb"), Locker::WholeFile);
     QVERIFY(lock.locked);
     QVERIFY(!StartUp());
-    QCOMPARE(RecordedMessages(), QStringList{QStringLiteral("配置文件加载失败，请重试！")});
+    QCOMPARE(fx->dialogs.shown, QStringList{QStringLiteral("配置文件加载失败，请重试！")});
 }
 
 void FaultsTest::lockedWhileRunningKeepsTheNoteForTheNextSave()
@@ -134,7 +134,7 @@ void FaultsTest::lockedWhileRunningKeepsTheNoteForTheNextSave()
         QVERIFY(lock.locked);
         QTest::keyClicks(MainFrm->rdtAbc, "!"); // this save fails after a short wait
         QVERIFY(NoteReady);
-        QVERIFY(RecordedMessages().isEmpty());
+        QVERIFY(fx->dialogs.shown.isEmpty());
         QCOMPARE(MainFrm->lblDateTime->text(), QStringLiteral("记事未保存"));
         QVERIFY(MainFrm->lblDateTime->styleSheet().contains(QStringLiteral("color: #FF0000;")));
         QCOMPARE(MainFrm->lblDateTime->palette().color(QPalette::WindowText), QColor(0xFF, 0, 0));

@@ -24,21 +24,6 @@
 #include <QUrl>
 
 namespace {
-int colorDialogCalls = 0;
-QColor chosenColor;
-QColor fakeColorDialog(QWidget*, const QColor&)
-{
-    ++colorDialogCalls;
-    return chosenColor;
-}
-
-QList<QUrl> openedUrls;
-void recordUrl(const QUrl& url)
-{
-    openedUrls << url;
-}
-
-
 // Gives the note editor the keyboard focus, as a click in it does.
 bool focusEditor()
 {
@@ -90,10 +75,6 @@ void MainWindowTest::init()
     fx.reset();
     fx = std::make_unique<ProgramFixture>();
     platform::SetNowForTesting(QDateTime(QDate(2024, 3, 3), QTime(8, 0))); // a Sunday
-    TMainFrm::ChooseColor = fakeColorDialog;
-    TMainFrm::OpenUrl = recordUrl;
-    colorDialogCalls = 0;
-    openedUrls.clear();
 }
 
 void MainWindowTest::cleanup()
@@ -147,13 +128,13 @@ void MainWindowTest::colorDialogOnlyWithEditorFocus()
     MainFrm->activateWindow();
     MainFrm->chnRili->setFocus();
     MainFrm->imgRedColorClick();
-    QCOMPARE(colorDialogCalls, 0);
+    QCOMPARE(fx->dialogs.colorDialogs, 0);
 
     MainFrm->rdtAbc->setFocus();
     QVERIFY(QTest::qWaitFor([] { return MainFrm->rdtAbc->hasFocus(); }));
-    chosenColor = QColor(0xFF, 0, 0);
+    fx->dialogs.chosenColor = QColor(0xFF, 0, 0);
     QTest::mouseClick(MainFrm->imgRedColor, Qt::LeftButton, {}, QPoint(5, 5));
-    QCOMPARE(colorDialogCalls, 1);
+    QCOMPARE(fx->dialogs.colorDialogs, 1);
     QVERIFY(MainFrm->rdtAbc->hasFocus()); // the picture never takes the focus
     QTest::keyClicks(MainFrm->rdtAbc, "red");
     QCOMPARE(MainFrm->rdtAbc->textColor(), QColor(0xFF, 0, 0));
@@ -341,7 +322,7 @@ void MainWindowTest::failedLoadIsNeverSavedOverAnotherDay()
     // The table goes away behind the program's back: the next load fails.
     fx->query("alter table UserCon rename to Gone");
     SelectDay(2024, 3, 4);
-    QCOMPARE(RecordedMessages(), QStringList{QStringLiteral("加载记事内容失败！")});
+    QCOMPARE(fx->dialogs.shown, QStringList{QStringLiteral("加载记事内容失败！")});
     QCOMPARE(MainFrm->rdtAbc->toPlainText(), QStringLiteral("the 3rd")); // still the old note
     fx->query("alter table Gone rename to UserCon");
     MainFrm->rdtAbcExit();
@@ -354,13 +335,13 @@ void MainWindowTest::helpOpensLocalOrSitePage()
     QVERIFY(start());
     fx->write("source/Navigate/help.htm", "<p>help</p>");
     MainFrm->N_helpClick();
-    QCOMPARE(openedUrls, QList<QUrl>{QUrl::fromLocalFile(fx->path("source/Navigate/help.htm"))});
+    QCOMPARE(fx->dialogs.opened, QList<QUrl>{QUrl::fromLocalFile(fx->path("source/Navigate/help.htm"))});
     fx->write("Data/site.ini", "https://www.example.com/\r\n");
     MainFrm->N_SubmitClick();
-    QCOMPARE(openedUrls.last(), QUrl("https://www.example.com/help4/rili2.htm"));
+    QCOMPARE(fx->dialogs.opened.last(), QUrl("https://www.example.com/help4/rili2.htm"));
     fx->write("Data/site.ini", "javascript:alert(1)\r\n");
     MainFrm->N_helpClick();
-    QCOMPARE(openedUrls.last(), QUrl::fromLocalFile(fx->path("source/Navigate/help.htm")));
+    QCOMPARE(fx->dialogs.opened.last(), QUrl::fromLocalFile(fx->path("source/Navigate/help.htm")));
 }
 
 void MainWindowTest::darkDesktopSchemeKeepsTheWindowLight()
@@ -447,7 +428,7 @@ void MainWindowTest::autostartItem()
         QVERIFY(QDir().mkpath(entry)); // a folder where the file should go
         item->trigger();
         QVERIFY(!item->isChecked());
-        QCOMPARE(RecordedMessages().size(), 1);
+        QCOMPARE(fx->dialogs.shown.size(), 1);
     };
     run();
     qputenv("XDG_CONFIG_HOME", previous);

@@ -9,6 +9,7 @@
 #include "app/data_module.h"
 #include "app/note_store.h"
 #include "platform/program_dir.h"
+#include "tests/platform/test_dialogs.h"
 
 #include <QCoreApplication>
 
@@ -25,7 +26,7 @@ int main(int argc, char** argv)
     if (log < 0)
         return 2;
     platform::SetProgramDirOverride(QString::fromLocal8Bit(argv[1]));
-    TDM::ShowFailure = [](const QString&) {};
+    const TestDialogs dialogs; // no message box from a process nobody watches
     TDM dm;
     if (!dm.ConnectDatabase())
         return 1;

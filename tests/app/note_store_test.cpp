@@ -79,7 +79,7 @@ void NoteStoreTest::viewingADayCreatesNoRow()
     SelectDay(2024, 3, 3);
     QCOMPARE(fx->query("select count(*) from UserCon").value(0).toInt(), 0);
     QVERIFY(NoteReady);
-    QVERIFY(RecordedMessages().isEmpty());
+    QVERIFY(fx->dialogs.shown.isEmpty());
 }
 
 void NoteStoreTest::firstKeystrokeInsertsThenUpdates()
@@ -150,17 +150,17 @@ void NoteStoreTest::missingTableFailsEveryLoadAndSavesSilently()
 {
     fx->query("drop table UserCon");
     QVERIFY(start());
-    const int afterStart = int(RecordedMessages().size());
+    const int afterStart = int(fx->dialogs.shown.size());
     QVERIFY(afterStart >= 1);
-    for (const QString& m : RecordedMessages())
+    for (const QString& m : fx->dialogs.shown)
         QCOMPARE(m, QStringLiteral("加载记事内容失败！"));
     QVERIFY(!NoteReady);
     SelectDay(2024, 3, 4);
-    QCOMPARE(RecordedMessages().size(), afterStart + 1);
+    QCOMPARE(fx->dialogs.shown.size(), afterStart + 1);
     QTest::keyClicks(MainFrm->rdtAbc, "lost"); // no save while NoteReady is false, and no message
     MainFrm->SaveDayNote();                    // an explicit save fails silently
     QVERIFY(NoteReady);
-    QCOMPARE(RecordedMessages().size(), afterStart + 1);
+    QCOMPARE(fx->dialogs.shown.size(), afterStart + 1);
 }
 
 void NoteStoreTest::badKeysAreRefused()

@@ -1,8 +1,7 @@
 #pragma once
 // A fresh copy of the built program directory for each test, with the clock pinned
-// and the message boxes replaced by recorders.
+// and the dialogs answered by a recorder.
 
-#include "app/application.h"
 #include "app/data_module.h"
 #include "app/main_window.h"
 #include "app/startup.h"
@@ -11,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/program_dir.h"
 #include "platform/rtf.h"
+#include "tests/platform/test_dialogs.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -23,31 +23,6 @@
 #include <QVariant>
 
 #include <memory>
-
-inline QStringList& RecordedMessages()
-{
-    static QStringList messages;
-    return messages;
-}
-
-inline void RecordMessage(const QString& message)
-{
-    RecordedMessages().append(message);
-}
-
-// The question asked when the program is to end with notes not stored:
-// recorded as "end unsaved: " and the reason, and answered with this value.
-inline bool& EndUnsavedAnswer()
-{
-    static bool answer = true;
-    return answer;
-}
-
-inline bool RecordEndUnsaved(QWidget*, const QString& reason)
-{
-    RecordedMessages().append(QStringLiteral("end unsaved: ") + reason);
-    return EndUnsavedAnswer();
-}
 
 // Selects the day in the main window's calendar, as a click in its grid does.
 inline void SelectDay(int y, int m, int d)
@@ -66,12 +41,6 @@ public:
         const QString dist = qEnvironmentVariable("DORVEL_DIST_DIR");
         ok = tmp.isValid() && !dist.isEmpty() && copyTree(dist, tmp.path());
         platform::SetProgramDirOverride(tmp.path());
-        RecordedMessages().clear();
-        TDM::ShowFailure = RecordMessage;
-        TMainFrm::ShowMessage = RecordMessage;
-        TApplication::ShowError = RecordMessage;
-        TMainFrm::ConfirmEndUnsaved = RecordEndUnsaved;
-        EndUnsavedAnswer() = true;
         TMainFrm::UseWebPanel = false; // the web panel has tests of its own
     }
     ~ProgramFixture()
@@ -128,6 +97,9 @@ public:
         return doc.toPlainText();
     }
 
+    // The message boxes, questions and dialogs: recorded and answered. Ending
+    // with notes not stored is answered "退出" unless a test says otherwise.
+    TestDialogs dialogs;
     bool ok = false;
     QTemporaryDir tmp;
 

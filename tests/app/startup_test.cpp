@@ -62,7 +62,7 @@ void StartupTest::firstStartWritesDefaults()
     QCOMPARE(MainFrm->FNotePage, 1);
     QCOMPARE(MainFrm->size(), QSize(750, 500));
     QVERIFY(NoteReady);
-    QVERIFY(RecordedMessages().isEmpty());
+    QVERIFY(fx.dialogs.shown.isEmpty());
 }
 
 void StartupTest::defaultsCentreOnScreen()
@@ -188,14 +188,13 @@ void StartupTest::databaseFailures()
         QVERIFY(q.exec("begin exclusive"));
     }
     const QByteArray before = fx.read("Data/UserData.mdb");
-    TDM::ShowFailure = RecordMessage;
     const bool started = StartUp();
     if (damage.isEmpty()) {
         QVERIFY(started);
         return;
     }
     QVERIFY(!started);
-    QCOMPARE(RecordedMessages(), QStringList{QStringLiteral("配置文件加载失败，请重试！")});
+    QCOMPARE(fx.dialogs.shown, QStringList{QStringLiteral("配置文件加载失败，请重试！")});
     QVERIFY(MainFrm == nullptr);
     QVERIFY(!QFile::exists(fx.path("Data/configSetBg.ini")));
     QCOMPARE(QFile::exists(db), damage != "missing");
@@ -217,20 +216,15 @@ public:
         return QObject::event(e);
     }
 };
-QStringList reported;
-void recordError(const QString& text)
-{
-    reported << text;
-}
 } // namespace
 
 void StartupTest::exceptionInHandlerIsReportedAndProgramGoesOn()
 {
-    TApplication::ShowError = recordError;
+    TestDialogs dialogs;
     Thrower t;
     QEvent e(QEvent::User);
     QCoreApplication::sendEvent(&t, &e);
-    QCOMPARE(reported, QStringList{QStringLiteral("图片文件不存在")});
+    QCOMPARE(dialogs.shown, QStringList{QStringLiteral("图片文件不存在")});
     QEvent other(QEvent::None);
     QCoreApplication::sendEvent(&t, &other); // still delivering events
 }
@@ -257,19 +251,17 @@ void StartupTest::siteIniHasOneReader()
     };
     ProgramFixture fx;
     QVERIFY(fx.ok);
-    static QList<QUrl> opened;
-    TMainFrm::OpenUrl = [](const QUrl& url) { opened.append(url); };
     QVERIFY(StartUp());
     const QList<QUrl> localPages{QUrl::fromLocalFile(fx.path("source/Navigate/help.htm")),
                                  QUrl::fromLocalFile(fx.path("source/Navigate/feedback.htm"))};
     for (const Case& c : cases) {
         fx.write("Data/site.ini", c.line);
-        opened.clear();
+        fx.dialogs.opened.clear();
         MainFrm->N_helpClick();
         MainFrm->N_SubmitClick();
         const QList<QUrl> pages = c.site.isEmpty() ? localPages
                                                    : QList<QUrl>{QUrl(c.site + "/help4/rili1.htm"), QUrl(c.site + "/help4/rili2.htm")};
-        QVERIFY2(opened == pages, c.name);
+        QVERIFY2(fx.dialogs.opened == pages, c.name);
         QVERIFY2(RemotePageAddress(ReadSiteBase()) == (c.site.isEmpty() ? QString() : c.site + "/rs/RiLi.htm"), c.name);
     }
 }

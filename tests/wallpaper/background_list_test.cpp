@@ -10,13 +10,6 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-namespace {
-
-QString chosenFile;
-QString openChosen(QWidget*, const QString&) { return chosenFile; }
-
-} // namespace
-
 class BackgroundListTest : public ComposerTest {
 protected:
     void SetUp() override
@@ -24,7 +17,6 @@ protected:
         ComposerTest::SetUp();
         for (const char* name : {"A1.bmp", "b.bmp", "c.bmp"})
             writeBmp(QStringLiteral("source/DeskTopBG/") + QLatin1String(name), Solid(400, 300, qRgb(10, 20, 30)));
-        TPicSelFrm::GetOpenFileName = openChosen;
     }
     // The file name of the background each of n compositions used.
     QStringList compose(int n)
@@ -136,28 +128,28 @@ TEST_F(BackgroundListTest, AddingAJpegCopiesConvertsAndShrinksIt)
     writeList({"b.bmp", "A1.bmp", "b.bmp"});
     PicSelFrm->LoadPictureList();
     QTemporaryDir outside;
-    chosenFile = outside.filePath(QStringLiteral("a.jpg"));
-    wallpaper::WriteJpeg(Solid(1600, 1200, qRgb(0, 128, 255)), chosenFile, 90);
+    dialogs.chosenFile = outside.filePath(QStringLiteral("a.jpg"));
+    wallpaper::WriteJpeg(Solid(1600, 1200, qRgb(0, 128, 255)), dialogs.chosenFile, 90);
     PicSelFrm->btnAddClick();
-    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join(QLatin1Char(' ')).toStdString();
     EXPECT_TRUE(QFileInfo::exists(pic(QStringLiteral("a.jpg"))));
     EXPECT_EQ(wallpaper::ReadPicture(pic(QStringLiteral("a.bmp"))).size(), QSize(1280, 768));
     EXPECT_EQ(readList(), QStringList({"b.bmp", "A1.bmp", "b.bmp", "a.bmp"}));
 
     // Added again: a second entry of that name, the file replaced.
-    wallpaper::WriteJpeg(Solid(1280, 900, qRgb(0, 0, 0)), chosenFile, 90);
+    wallpaper::WriteJpeg(Solid(1280, 900, qRgb(0, 0, 0)), dialogs.chosenFile, 90);
     PicSelFrm->btnAddClick();
     EXPECT_EQ(readList(), QStringList({"b.bmp", "A1.bmp", "b.bmp", "a.bmp", "a.bmp"}));
     EXPECT_EQ(wallpaper::ReadPicture(pic(QStringLiteral("a.bmp"))).size(), QSize(1280, 900)) << "1280 wide is kept";
 
     // A picture chosen from the picture folder itself survives the copy.
-    chosenFile = pic(QStringLiteral("c.bmp"));
+    dialogs.chosenFile = pic(QStringLiteral("c.bmp"));
     PicSelFrm->btnAddClick();
     EXPECT_EQ(wallpaper::ReadPicture(pic(QStringLiteral("c.bmp"))).size(), QSize(400, 300));
     EXPECT_EQ(readList().last(), QStringLiteral("c.bmp"));
 
     // Cancelled: nothing.
-    chosenFile.clear();
+    dialogs.chosenFile.clear();
     PicSelFrm->btnAddClick();
     EXPECT_EQ(readList().size(), 6);
 }
@@ -189,11 +181,11 @@ TEST_F(BackgroundListTest, AddingBadPicturesShowsTheMessagesAndWritesNothing)
         {"picture.png", QByteArray("\x89PNG"), "添加背景图片异常，请重试！"},
     };
     for (const Case& c : cases) {
-        messages.clear();
-        chosenFile = outside.filePath(QString::fromUtf8(c.file));
-        wallpaper::WriteWholeFile(chosenFile, c.bytes);
+        dialogs.shown.clear();
+        dialogs.chosenFile = outside.filePath(QString::fromUtf8(c.file));
+        wallpaper::WriteWholeFile(dialogs.chosenFile, c.bytes);
         PicSelFrm->btnAddClick();
-        EXPECT_EQ(messages, QStringList{QString::fromUtf8(c.message)}) << c.file;
+        EXPECT_EQ(dialogs.shown, QStringList{QString::fromUtf8(c.message)}) << c.file;
         EXPECT_TRUE(QFileInfo::exists(pic(QString::fromUtf8(c.file)))) << "the copy stays";
         if (QByteArray(c.file).endsWith(".jpg") || QByteArray(c.file).endsWith(".gif")) {
             EXPECT_FALSE(QFileInfo::exists(pic(QFileInfo(QString::fromUtf8(c.file)).completeBaseName() + ".bmp")))
@@ -209,8 +201,8 @@ TEST_F(BackgroundListTest, AddingALargePictureKeepsTheWindowResponsive)
     writeList({"A1.bmp", "A1.bmp"});
     PicSelFrm->LoadPictureList();
     QTemporaryDir outside;
-    chosenFile = outside.filePath(QStringLiteral("camera.jpg"));
-    wallpaper::WriteJpeg(Solid(6000, 4000, qRgb(200, 120, 40)), chosenFile, 90);
+    dialogs.chosenFile = outside.filePath(QStringLiteral("camera.jpg"));
+    wallpaper::WriteJpeg(Solid(6000, 4000, qRgb(200, 120, 40)), dialogs.chosenFile, 90);
     // The event loop keeps running while the picture is converted, under a busy cursor.
     int ticks = 0;
     bool busy = false;
@@ -222,7 +214,7 @@ TEST_F(BackgroundListTest, AddingALargePictureKeepsTheWindowResponsive)
     ticker.start(1);
     PicSelFrm->btnAddClick();
     ticker.stop();
-    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join(QLatin1Char(' ')).toStdString();
     EXPECT_GT(ticks, 0);
     EXPECT_TRUE(busy);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -323,8 +315,7 @@ int answerList(QDialog* d)
 
 TEST_F(BackgroundListTest, TheMainWindowReloadsTheListWhenTheWindowCloses)
 {
-    auto* previous = TInforFrm::ExecModal;
-    TInforFrm::ExecModal = answerList;
+    dialogs.runModal = answerList;
     writeList({"c.bmp", "A1.bmp", "b.bmp", "c.bmp"});
     LoadBackgroundList(false, FBackgroundName, FBackgroundIndex);
     compose(1);
@@ -339,7 +330,6 @@ TEST_F(BackgroundListTest, TheMainWindowReloadsTheListWhenTheWindowCloses)
     imgAddToDeskClick(nullptr, FBackgroundName, FBackgroundIndex);
     EXPECT_EQ(FBackgroundName, QStringLiteral("b.bmp"));
     EXPECT_EQ(FBackgroundIndex, 2);
-    TInforFrm::ExecModal = previous;
 }
 
 TEST_F(BackgroundListTest, ListWindowLayout)

@@ -182,8 +182,7 @@ TEST_F(ComposeTest, ConfirmationBoxAndItsFlagFile)
 {
     AskBeforeApply = true;
     boxShown = 0;
-    auto* previous = TInforFrm::ExecModal;
-    TInforFrm::ExecModal = answerBox;
+    dialogs.runModal = answerBox;
 
     tickAndConfirm = false;
     EXPECT_EQ(run(QString()), wallpaper::ComposeResult::Cancelled);
@@ -208,7 +207,6 @@ TEST_F(ComposeTest, ConfirmationBoxAndItsFlagFile)
     ApplyConfirmed = true;
     InforFrm->reject();
     EXPECT_FALSE(ApplyConfirmed);
-    TInforFrm::ExecModal = previous;
 }
 
 TEST_F(ComposeTest, AFlagFileThatCannotBeWrittenIsReported)

@@ -4,6 +4,7 @@
 
 #include "platform/gbk_text.h"
 #include "platform/program_dir.h"
+#include "tests/platform/test_dialogs.h"
 #include "wallpaper/compose.h"
 #include "wallpaper/composer_windows.h"
 #include "wallpaper/desktop_wallpaper.h"
@@ -55,8 +56,6 @@ protected:
         ApplyConfirmed = false;
         ConfigSetBgPath = path(QStringLiteral("Data/configSetBg.ini"));
         wallpaper::SetDesktopWallpaperForTesting(&desktop);
-        messages.clear();
-        TPicSelFrm::ShowMessage = [](QWidget*, const QString& m) { messages.append(m); };
     }
     void TearDown() override
     {
@@ -92,7 +91,7 @@ protected:
 
     QTemporaryDir tmp;
     RecordingDesktop desktop;
+    TestDialogs dialogs;
     QString FBackgroundName;
     int FBackgroundIndex = 0;
-    static inline QStringList messages;
 };

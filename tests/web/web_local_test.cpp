@@ -5,6 +5,8 @@
 #include "http_server.h"
 #include "web_fixture.h"
 
+#include "tests/platform/test_dialogs.h"
+
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QElapsedTimer>
@@ -17,13 +19,6 @@
 #include <cstdio>
 
 namespace {
-
-QList<QUrl> openedUrls;
-
-void recordUrl(const QUrl& url)
-{
-    openedUrls.append(url);
-}
 
 // Writes a page into the program directory's Navigate folder.
 bool writePage(const WebFixture& fx, const QByteArray& bytes)
@@ -59,12 +54,14 @@ private slots:
     void pageKeepsEditorFocus();
     void missingBrowserModuleKeepsLocalPage();
     void quitDuringCheckIsPrompt();
+
+private:
+    TestDialogs dialogs; // records the addresses handed to the desktop
 };
 
 void WebLocalTest::init()
 {
-    openedUrls.clear();
-    TWebPanel::OpenUrl = recordUrl;
+    dialogs.opened.clear();
 }
 
 void WebLocalTest::cleanup()
@@ -174,7 +171,7 @@ void WebLocalTest::suppliedLinkOpensHelp()
     const QRect link = LinkRect(webLocal, QStringLiteral("help.htm"));
     QVERIFY(link.isValid());
     QTest::mouseClick(webLocal->viewport(), Qt::LeftButton, {}, link.center());
-    QCOMPARE(openedUrls,
+    QCOMPARE(dialogs.opened,
              QList<QUrl>{QUrl::fromLocalFile(fx.tmp.filePath(QStringLiteral("source/Navigate/help.htm")))});
 }
 
@@ -204,7 +201,7 @@ void WebLocalTest::linksOpenThroughDesktop()
     QVERIFY(link.isValid());
     QTest::mouseClick(webLocal->viewport(), Qt::LeftButton, {}, link.center());
     opened.replace(QStringLiteral("%dir"), QFileInfo(fx.localPage()).absolutePath());
-    QCOMPARE(openedUrls, opened.isEmpty() ? QList<QUrl>{} : QList<QUrl>{QUrl(opened)});
+    QCOMPARE(dialogs.opened, opened.isEmpty() ? QList<QUrl>{} : QList<QUrl>{QUrl(opened)});
     if (href.startsWith(u'#'))
         QVERIFY(webLocal->verticalScrollBar()->value() > 0); // the page moved to the place instead
 }
