@@ -22,8 +22,6 @@ namespace calendar {
 class TChnCalendar;
 }
 
-extern bool NoteReady; // the editor holds the note of the selected day and the store is idle
-
 class TMainFrm : public QWidget {
     Q_OBJECT
 public:
@@ -74,6 +72,9 @@ public:
     QString FBackgroundName;
     int FBackgroundIndex = 0;
     int FNotePage = 0;
+    // The editor holds the note of the selected day and the store is idle: the
+    // editor's own change events save only then, so loading a note never saves it.
+    bool NoteReady = false;
     QString FNoteKey;                // the day key of the note the editor holds
     NoteSaver* FNoteSaver = nullptr; // stores the notes; keeps those that failed
     // Bounds recorded just before SaveFormSize.

@@ -24,8 +24,6 @@
 #include <QTextCursor>
 #include <QTextEdit>
 
-bool NoteReady = false;
-
 namespace {
 // 一 .. 日 for Monday .. Sunday.
 QString weekdayChar(const QDate& d)

@@ -10,7 +10,7 @@
 #include "app/data_module.h"
 #include "app/main_window.h"
 #include "app/note_saver.h"
-#include "app/startup.h"
+#include "app/program.h"
 #include "platform/program_dir.h"
 #include "tests/app/db_locker.h"
 #include "tests/platform/test_dialogs.h"
@@ -34,10 +34,11 @@
 namespace {
 
 // A program directory with an empty note database, started like the program.
-struct Program {
+struct StartedProgram {
     QTemporaryDir dir;
     TestDialogs dialogs; // ending with notes not stored is answered "退出"
-    Program()
+    std::unique_ptr<Program> program;
+    StartedProgram()
     {
         QDir(dir.path()).mkpath(QStringLiteral("Data"));
         QDir(dir.path()).mkpath(QStringLiteral("source/DeskTopBG"));
@@ -54,15 +55,16 @@ struct Program {
             size.write("1\r\n750\r\n500\r\n0\r\n0\r\n");
         platform::SetProgramDirOverride(dir.path());
         TMainFrm::UseWebPanel = false;
-        StartUp();
-        ShowMainWindow();
+        program = std::make_unique<Program>();
+        program->StartUp();
+        program->ShowMainWindow();
         // A note of a few lines to start from.
         for (int i = 0; i < 40; ++i)
             MainFrm->rdtAbc->insertPlainText(QStringLiteral("今天记事：买菜、做饭、写代码。"));
     }
-    ~Program()
+    ~StartedProgram()
     {
-        ShutDown();
+        program.reset();
         platform::SetProgramDirOverride({});
     }
 };
@@ -71,7 +73,7 @@ void BM_Keystroke(benchmark::State& state)
 {
     const bool lockHeld = state.range(0) != 0;
     NoteSaver::LockWaitMs = int(state.range(1));
-    Program program;
+    StartedProgram program;
     std::unique_ptr<Locker> lock;
     if (lockHeld) {
         lock = std::make_unique<Locker>(program.dir.filePath(QStringLiteral("Data/UserData.mdb")), Locker::Writes);

@@ -16,7 +16,7 @@
 // libraries' pages with it: PSS divides a shared page among the processes that map it.
 
 #include "app/main_window.h"
-#include "app/startup.h"
+#include "app/program.h"
 #include "app/web/web_panel.h"
 #include "platform/program_dir.h"
 
@@ -160,7 +160,8 @@ int runChild(int argc, char** argv, Case which, int measureAfterMs)
     platform::SetProgramDirOverride(qEnvironmentVariable("WEB_BENCH_PROGRAM_DIR"));
     TWebPanel::BrowserModule = QStringLiteral(DORVEL_WEBLINK_MODULE);
     TMainFrm::UseWebPanel = which != NoPanel;
-    if (!StartUp())
+    Program program;
+    if (!program.StartUp())
         return 1;
     MainFrm->installEventFilter(new FirstPaint(MainFrm));
     // The page of this case: the local file, or the remote page once loaded.
@@ -175,7 +176,7 @@ int runChild(int argc, char** argv, Case which, int measureAfterMs)
                 pageLoop.quit();
             }
         });
-    ShowMainWindow(); // its show shows the local page and starts the panel's thread
+    program.ShowMainWindow(); // its show shows the local page and starts the panel's thread
     if (!QTest::qWaitForWindowExposed(MainFrm, 20000))
         return 2;
 
@@ -202,7 +203,6 @@ int runChild(int argc, char** argv, Case which, int measureAfterMs)
     report(QByteArray("pss " + QByteArray::number(qlonglong(memory.pss)) + ' ' + QByteArray::number(memory.processes)
                       + ' ' + QByteArray::number(qlonglong(memory.footprint)))
                .constData());
-    ShutDown();
     return 0;
 }
 

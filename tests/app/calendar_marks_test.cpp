@@ -86,9 +86,9 @@ void CalendarMarksTest::cleanup()
 bool CalendarMarksTest::start()
 {
     fx->write("Data/FormSize.ini", "1\r\n750\r\n500\r\n10\r\n20\r\n");
-    if (!fx->ok || !StartUp())
+    if (!fx->ok || !fx->StartUp())
         return false;
-    ShowMainWindow();
+    fx->ShowMainWindow();
     return QTest::qWaitForWindowExposed(MainFrm);
 }
 

@@ -68,9 +68,9 @@ void FaultsTest::cleanup()
 
 bool FaultsTest::startAtTheNoteEnd()
 {
-    if (!StartUp())
+    if (!fx->StartUp())
         return false;
-    ShowMainWindow();
+    fx->ShowMainWindow();
     MainFrm->rdtAbc->moveCursor(QTextCursor::End);
     return true;
 }
@@ -87,10 +87,10 @@ void FaultsTest::readOnlyDatabaseLoadsAndKeepsItsNotes()
     auto unmount = qScopeGuard([&] { run("umount", {data}); });
     QVERIFY(ro);
 
-    QVERIFY(StartUp());
-    ShowMainWindow();
+    QVERIFY(fx->StartUp());
+    fx->ShowMainWindow();
     QCOMPARE(MainFrm->rdtAbc->toPlainText(), QStringLiteral("kept note"));
-    QVERIFY(NoteReady);
+    QVERIFY(MainFrm->NoteReady);
     MainFrm->rdtAbc->moveCursor(QTextCursor::End);
     QTest::keyClicks(MainFrm->rdtAbc, " more");
     // A sign, not a message box at every keystroke.
@@ -106,7 +106,7 @@ void FaultsTest::readOnlyDatabaseLoadsAndKeepsItsNotes()
     fx->dialogs.answerYes = true;
     MainFrm->img_close_highlightClick();
     QVERIFY(!MainFrm->isVisible());
-    ShutDown();
+    fx->ShutDown();
     unmount.dismiss();
     QVERIFY(run("umount", {data}));
     QCOMPARE(fx->storedText("20240303"), QStringLiteral("kept note"));
@@ -119,7 +119,7 @@ void FaultsTest::lockedAtStartEndsWithTheMessage()
         QSKIP("needs the sqlite3 program");
     Locker lock(fx->path("Data/UserData.mdb"), Locker::WholeFile);
     QVERIFY(lock.locked);
-    QVERIFY(!StartUp());
+    QVERIFY(!fx->StartUp());
     QCOMPARE(fx->dialogs.shown, QStringList{QStringLiteral("配置文件加载失败，请重试！")});
 }
 
@@ -133,7 +133,7 @@ void FaultsTest::lockedWhileRunningKeepsTheNoteForTheNextSave()
         Locker lock(fx->path("Data/UserData.mdb"), Locker::Writes);
         QVERIFY(lock.locked);
         QTest::keyClicks(MainFrm->rdtAbc, "!"); // this save fails after a short wait
-        QVERIFY(NoteReady);
+        QVERIFY(MainFrm->NoteReady);
         QVERIFY(fx->dialogs.shown.isEmpty());
         QCOMPARE(MainFrm->lblDateTime->text(), QStringLiteral("记事未保存"));
         QVERIFY(MainFrm->lblDateTime->styleSheet().contains(QStringLiteral("color: #FF0000;")));
@@ -178,8 +178,8 @@ void FaultsTest::pictureFolderMissing()
 {
     fx->write("Data/configSetBg.ini", "0\r\n"); // no confirmation box
     QVERIFY(QDir(fx->path("source/DeskTopBG")).removeRecursively());
-    QVERIFY(StartUp());
-    ShowMainWindow();
+    QVERIFY(fx->StartUp());
+    fx->ShowMainWindow();
     MainFrm->rdtAbc->moveCursor(QTextCursor::End);
     QTest::keyClicks(MainFrm->rdtAbc, "!");
     const int before = MainFrm->FBackgroundIndex;
@@ -196,8 +196,8 @@ void FaultsTest::backgroundDeletedBetweenListAndAction()
     fx->write("Data/configSetBg.ini", "0\r\n");
     QVERIFY(QFile::copy(fx->path("source/DeskTopBG/A1.bmp"), fx->path("source/DeskTopBG/b.bmp")));
     fx->write("Data/BGPicList.ini", "b.bmp\r\nA1.bmp\r\nb.bmp\r\n");
-    QVERIFY(StartUp());
-    ShowMainWindow();
+    QVERIFY(fx->StartUp());
+    fx->ShowMainWindow();
     QCOMPARE(BackgroundCount, 3);
     QCOMPARE(wallpaper::BackgroundNameAt(MainFrm->FBackgroundIndex), QStringLiteral("b.bmp"));
     QVERIFY(QFile::remove(fx->path("source/DeskTopBG/b.bmp")));
@@ -222,8 +222,8 @@ void FaultsTest::diskFullWhileWritingTheMix()
     background.fill(QColor(40, 90, 140));
     QVERIFY(background.save(pictures + "/A1.bmp", "BMP"));
 
-    QVERIFY(StartUp());
-    ShowMainWindow();
+    QVERIFY(fx->StartUp());
+    fx->ShowMainWindow();
     MainFrm->rdtAbc->moveCursor(QTextCursor::End);
     QTest::keyClicks(MainFrm->rdtAbc, "!");
     const int before = MainFrm->FBackgroundIndex;

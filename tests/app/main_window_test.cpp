@@ -85,9 +85,9 @@ void MainWindowTest::cleanup()
 bool MainWindowTest::start(int notePage, const QByteArray& bounds)
 {
     fx->write("Data/FormSize.ini", QByteArray::number(notePage) + "\r\n" + bounds);
-    if (!fx->ok || !StartUp())
+    if (!fx->ok || !fx->StartUp())
         return false;
-    ShowMainWindow();
+    fx->ShowMainWindow();
     return QTest::qWaitForWindowExposed(MainFrm);
 }
 
@@ -215,9 +215,9 @@ void MainWindowTest::closeWritesTheBounds()
     MainFrm->img_close_highlightClick();
     QCOMPARE(fx->read("Data/FormSize.ini"), QByteArray("1\r\n800\r\n600\r\n10\r\n20\r\n"));
     // The next start restores them.
-    ShutDown();
-    QVERIFY(StartUp());
-    ShowMainWindow();
+    fx->ShutDown();
+    QVERIFY(fx->StartUp());
+    fx->ShowMainWindow();
     QCOMPARE(MainFrm->geometry(), QRect(10, 20, 800, 600));
 }
 
@@ -228,7 +228,7 @@ void MainWindowTest::exitWritesNothing()
     QTest::keyClicks(MainFrm->rdtAbc, "unsaved");
     MainFrm->resize(900, 700);
     MainFrm->popSysset->findChild<QAction*>("N_ExitPrj")->trigger();
-    ShutDown();
+    fx->ShutDown();
     QCOMPARE(fx->read("Data/FormSize.ini"), before);
     QCOMPARE(fx->storedText("20240303"), QStringLiteral("<no row>"));
 }
@@ -306,11 +306,11 @@ void MainWindowTest::offScreenBoundsComeBackCentred()
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     QVERIFY(screen.intersects(MainFrm->geometry()));
     QCOMPARE(MainFrm->size(), QSize(800, 600));
-    ShutDown();
+    fx->ShutDown();
     // Partly on the screen: applied as saved.
     fx->write("Data/FormSize.ini", "1\r\n800\r\n600\r\n-700\r\n-500\r\n");
-    QVERIFY(StartUp());
-    ShowMainWindow();
+    QVERIFY(fx->StartUp());
+    fx->ShowMainWindow();
     QCOMPARE(MainFrm->pos(), QPoint(-700, -500));
 }
 

@@ -65,9 +65,9 @@ void NoteStoreTest::init()
 bool NoteStoreTest::start(int notePage)
 {
     fx->write("Data/FormSize.ini", QStringLiteral("%1\r\n750\r\n500\r\n0\r\n0\r\n").arg(notePage).toLatin1());
-    if (!fx->ok || !StartUp())
+    if (!fx->ok || !fx->StartUp())
         return false;
-    ShowMainWindow();
+    fx->ShowMainWindow();
     return true;
 }
 
@@ -78,7 +78,7 @@ void NoteStoreTest::viewingADayCreatesNoRow()
     SelectDay(2024, 3, 4);
     SelectDay(2024, 3, 3);
     QCOMPARE(fx->query("select count(*) from UserCon").value(0).toInt(), 0);
-    QVERIFY(NoteReady);
+    QVERIFY(MainFrm->NoteReady);
     QVERIFY(fx->dialogs.shown.isEmpty());
 }
 
@@ -154,12 +154,12 @@ void NoteStoreTest::missingTableFailsEveryLoadAndSavesSilently()
     QVERIFY(afterStart >= 1);
     for (const QString& m : fx->dialogs.shown)
         QCOMPARE(m, QStringLiteral("加载记事内容失败！"));
-    QVERIFY(!NoteReady);
+    QVERIFY(!MainFrm->NoteReady);
     SelectDay(2024, 3, 4);
     QCOMPARE(fx->dialogs.shown.size(), afterStart + 1);
     QTest::keyClicks(MainFrm->rdtAbc, "lost"); // no save while NoteReady is false, and no message
     MainFrm->SaveDayNote();                    // an explicit save fails silently
-    QVERIFY(NoteReady);
+    QVERIFY(MainFrm->NoteReady);
     QCOMPARE(fx->dialogs.shown.size(), afterStart + 1);
 }
 

@@ -2,9 +2,7 @@
 // A fresh copy of the built program directory for each test, with the clock pinned
 // and the dialogs answered by a recorder.
 
-#include "app/data_module.h"
-#include "app/main_window.h"
-#include "app/startup.h"
+#include "app/program.h"
 #include "calendar/chn_calendar_picker.h"
 #include "lunar/date_time.h"
 #include "platform/clock.h"
@@ -51,6 +49,17 @@ public:
     }
     ProgramFixture(const ProgramFixture&) = delete;
     ProgramFixture& operator=(const ProgramFixture&) = delete;
+
+    // Starts the program as main does, after the claim on the program
+    // directory, which the tests leave to the single-instance test.
+    bool StartUp()
+    {
+        program = std::make_unique<Program>();
+        return program->StartUp();
+    }
+    void ShowMainWindow() { program->ShowMainWindow(); }
+    // Ends the program as main does once the event loop has ended.
+    void ShutDown() { program.reset(); }
 
     QString path(const QString& relative) const { return tmp.filePath(relative); }
 
@@ -100,6 +109,7 @@ public:
     // The message boxes, questions and dialogs: recorded and answered. Ending
     // with notes not stored is answered "退出" unless a test says otherwise.
     TestDialogs dialogs;
+    std::unique_ptr<Program> program;
     bool ok = false;
     QTemporaryDir tmp;
 

@@ -39,7 +39,7 @@ void StartupTest::firstStartWritesDefaults()
     platform::SetNowForTesting(QDateTime(QDate(2024, 3, 5), QTime(9, 30)));
     QVERIFY(!QFile::exists(fx.path("Data/configSetBg.ini")));
 
-    QVERIFY(StartUp());
+    QVERIFY(fx.StartUp());
     // configSetBg.ini is written while the main window is created, FormSize.ini at its show.
     QCOMPARE(fx.read("Data/configSetBg.ini"), QByteArray("1\r\n"));
     QVERIFY(!QFile::exists(fx.path("Data/FormSize.ini")));
@@ -54,14 +54,14 @@ void StartupTest::firstStartWritesDefaults()
     QCOMPARE(MainFrm->FBackgroundName, QStringLiteral("A1.bmp"));
     QCOMPARE(MainFrm->FBackgroundIndex, 0);
 
-    ShowMainWindow();
+    fx.ShowMainWindow();
     const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
     const settings::FormSizeValues d = settings::FormSizeValues::Defaults(screen);
     QCOMPARE(fx.read("Data/FormSize.ini"),
              QStringLiteral("1\r\n750\r\n500\r\n%1\r\n%2\r\n").arg(d.Left).arg(d.Top).toLatin1());
     QCOMPARE(MainFrm->FNotePage, 1);
     QCOMPARE(MainFrm->size(), QSize(750, 500));
-    QVERIFY(NoteReady);
+    QVERIFY(MainFrm->NoteReady);
     QVERIFY(fx.dialogs.shown.isEmpty());
 }
 
@@ -98,7 +98,7 @@ void StartupTest::askBeforeApplyFlag()
     ProgramFixture fx;
     QVERIFY(fx.ok);
     fx.write("Data/configSetBg.ini", content);
-    QVERIFY(StartUp());
+    QVERIFY(fx.StartUp());
     QCOMPARE(AskBeforeApply, ask);
     QCOMPARE(fx.read("Data/configSetBg.ini"), content); // read, never rewritten
 }
@@ -124,8 +124,8 @@ void StartupTest::formSizeValues()
     ProgramFixture fx;
     QVERIFY(fx.ok);
     fx.write("Data/FormSize.ini", content);
-    QVERIFY(StartUp());
-    ShowMainWindow();
+    QVERIFY(fx.StartUp());
+    fx.ShowMainWindow();
     QCOMPARE(MainFrm->FNotePage, notePage);
     QCOMPARE(MainFrm->size(), bounds.size());
     if (bounds.left() != -1)
@@ -150,11 +150,11 @@ void StartupTest::dateLabel()
     ProgramFixture fx;
     QVERIFY(fx.ok);
     platform::SetNowForTesting(QDateTime(today, QTime(23, 59, 59)));
-    QVERIFY(StartUp());
+    QVERIFY(fx.StartUp());
     QCOMPARE(MainFrm->lblDateTime->text(), label);
     // The label and the month picture keep the start-up day when the clock moves on.
     platform::SetNowForTesting(QDateTime(today.addDays(40), QTime(0, 0, 1)));
-    ShowMainWindow();
+    fx.ShowMainWindow();
     QCOMPARE(MainFrm->lblDateTime->text(), label);
     QVERIFY(MainFrm->FMonthPicturePath.endsWith(today.toString("yyyyMM") + ".bmp"));
 }
@@ -188,7 +188,7 @@ void StartupTest::databaseFailures()
         QVERIFY(q.exec("begin exclusive"));
     }
     const QByteArray before = fx.read("Data/UserData.mdb");
-    const bool started = StartUp();
+    const bool started = fx.StartUp();
     if (damage.isEmpty()) {
         QVERIFY(started);
         return;
@@ -251,7 +251,7 @@ void StartupTest::siteIniHasOneReader()
     };
     ProgramFixture fx;
     QVERIFY(fx.ok);
-    QVERIFY(StartUp());
+    QVERIFY(fx.StartUp());
     const QList<QUrl> localPages{QUrl::fromLocalFile(fx.path("source/Navigate/help.htm")),
                                  QUrl::fromLocalFile(fx.path("source/Navigate/feedback.htm"))};
     for (const Case& c : cases) {
