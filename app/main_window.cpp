@@ -3,7 +3,6 @@
 
 #include "app/main_window.h"
 
-#include "app/picture_control.h"
 #include "app/web/web_panel.h"
 
 #include "calendar/chn_calendar_picker.h"
@@ -15,6 +14,8 @@
 #include "settings/program_files.h"
 #include "settings/settings_files.h"
 #include "wallpaper/compose.h"
+#include "widgets/caption_button.h"
+#include "widgets/picture.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -113,9 +114,9 @@ TMainFrm::~TMainFrm()
         MainFrm = nullptr;
 }
 
-TImage* TMainFrm::AddImage(QWidget* parent, const char* name, const char* resource, QRect design, Anchor anchor)
+widgets::Picture* TMainFrm::AddImage(QWidget* parent, const char* name, const char* resource, QRect design, Anchor anchor)
 {
-    auto* img = new TImage(parent, QString::fromLatin1(name), QString::fromLatin1(resource));
+    auto* img = new widgets::Picture(parent, QString::fromLatin1(name), QString::fromLatin1(resource));
     Place(img, design, anchor);
     return img;
 }
@@ -135,20 +136,51 @@ void TMainFrm::CreateControls()
 
     imgLogo = AddImage(this, "imgLogo", ":/assets/logo.png", QRect(52, 13, 210, 56), Anchor::Fixed);
 
-    img_close_normal = AddImage(this, "img_close_normal", ":/assets/close_normal.png", QRect(702, 1, 39, 20), Anchor::TopRight);
-    img_close_highlight = AddImage(this, "img_close_highlight", ":/assets/close_highlight.png", QRect(702, 1, 39, 20), Anchor::TopRight);
-    img_close_down = AddImage(this, "img_close_down", ":/assets/close_down.png", QRect(702, 1, 39, 20), Anchor::TopRight);
-    img_mini_normal = AddImage(this, "img_mini_normal", ":/assets/mini_normal.png", QRect(673, 1, 28, 20), Anchor::TopRight);
-    img_mini_highlight = AddImage(this, "img_mini_highlight", ":/assets/mini_highlight.png", QRect(672, 1, 28, 20), Anchor::TopRight);
-    img_mini_down = AddImage(this, "img_mini_down", ":/assets/mini_down.png", QRect(672, 1, 28, 20), Anchor::TopRight);
-    img_close_normal->OnMouseMove = [this](QMouseEvent*) { img_close_normalMouseMove(); };
-    img_close_highlight->OnMouseDown = [this](QMouseEvent*) { img_close_highlightMouseDown(); };
-    img_close_highlight->OnClick = [this] { img_close_highlightClick(); };
-    img_mini_normal->OnMouseMove = [this](QMouseEvent*) { img_mini_normalMouseMove(); };
-    img_mini_highlight->OnMouseDown = [this](QMouseEvent*) { img_mini_highlightMouseDown(); };
-    img_mini_highlight->OnClick = [this] { img_mini_highlightClick(); };
-    ShowCloseState(img_close_normal);
-    ShowMiniState(img_mini_normal);
+    // The caption buttons: the close pictures at 702, 1 (39 x 20); the
+    // minimise button's normal picture at 673, 1 and its other two at 672, 1
+    // (28 x 20). Both start with their normal picture.
+    using Look = widgets::CaptionButton::Look;
+    FCloseButton = new widgets::CaptionButton(this, QStringLiteral("img_close"), QSize(39, 20));
+    Place(FCloseButton, QRect(702, 1, 39, 20), Anchor::TopRight);
+    FMiniButton = new widgets::CaptionButton(this, QStringLiteral("img_mini"), QSize(29, 20));
+    Place(FMiniButton, QRect(672, 1, 29, 20), Anchor::TopRight);
+    for (const auto& [look, state] : {std::pair(Look::Normal, "normal"), std::pair(Look::Highlight, "highlight"),
+                                      std::pair(Look::Down, "down")}) {
+        FCloseButton->PictureOf(look)->Load(QStringLiteral(":/assets/close_%1.png").arg(QLatin1String(state)));
+        FMiniButton->PictureOf(look)->Load(QStringLiteral(":/assets/mini_%1.png").arg(QLatin1String(state)));
+        FMiniButton->PictureOf(look)->setGeometry(look == Look::Normal ? 1 : 0, 0, 28, 20);
+    }
+    img_close_normal = FCloseButton->PictureOf(Look::Normal);
+    img_close_highlight = FCloseButton->PictureOf(Look::Highlight);
+    img_close_down = FCloseButton->PictureOf(Look::Down);
+    img_mini_normal = FMiniButton->PictureOf(Look::Normal);
+    img_mini_highlight = FMiniButton->PictureOf(Look::Highlight);
+    img_mini_down = FMiniButton->PictureOf(Look::Down);
+    FMiniButton->Show(Look::Normal); // its pictures have their places now
+    FCloseButton->OnMouseMove = [this](Look look) {
+        if (look == Look::Normal)
+            img_close_normalMouseMove();
+    };
+    FCloseButton->OnMouseDown = [this](Look look, QMouseEvent*) {
+        if (look == Look::Highlight)
+            img_close_highlightMouseDown();
+    };
+    FCloseButton->OnClick = [this](Look look) {
+        if (look == Look::Highlight)
+            img_close_highlightClick();
+    };
+    FMiniButton->OnMouseMove = [this](Look look) {
+        if (look == Look::Normal)
+            img_mini_normalMouseMove();
+    };
+    FMiniButton->OnMouseDown = [this](Look look, QMouseEvent*) {
+        if (look == Look::Highlight)
+            img_mini_highlightMouseDown();
+    };
+    FMiniButton->OnClick = [this](Look look) {
+        if (look == Look::Highlight)
+            img_mini_highlightClick();
+    };
 
     lblDateTime = new QLabel(this);
     lblDateTime->setObjectName(QStringLiteral("lblDateTime"));
@@ -205,7 +237,7 @@ void TMainFrm::CreateControls()
     pnlWeb->setGeometry(1, 1, 300, 250); // children outside it are clipped
     if (UseWebPanel)
         webPanel = new TWebPanel(pnlWeb);
-    imgAddToDesk = new TImage(pnlLeft, QStringLiteral("imgAddToDesk"), QStringLiteral(":/assets/add_to_desk.png"));
+    imgAddToDesk = new widgets::Picture(pnlLeft, QStringLiteral("imgAddToDesk"), QStringLiteral(":/assets/add_to_desk.png"));
     imgAddToDesk->setGeometry(54, 264, 200, 93);
     imgAddToDesk->SetStretch(true);
     imgAddToDesk->setCursor(Qt::PointingHandCursor);
@@ -407,54 +439,39 @@ bool TMainFrm::eventFilter(QObject* watched, QEvent* event)
 }
 
 // ---------------------------------------------------------------------------
-// Caption buttons: each shows exactly one of its three pictures.
-
-void TMainFrm::ShowCloseState(TImage* shown)
-{
-    for (TImage* img : {img_close_normal, img_close_highlight, img_close_down})
-        img->setVisible(img == shown);
-    shown->raise();
-}
-
-void TMainFrm::ShowMiniState(TImage* shown)
-{
-    for (TImage* img : {img_mini_normal, img_mini_highlight, img_mini_down})
-        img->setVisible(img == shown);
-    shown->raise();
-}
+// Caption buttons: each shows exactly one of its three pictures; the two
+// answer each other.
 
 void TMainFrm::img_close_normalMouseMove()
 {
-    ShowCloseState(img_close_highlight);
-    ShowMiniState(img_mini_normal);
+    FCloseButton->Show(widgets::CaptionButton::Look::Highlight);
+    FMiniButton->Show(widgets::CaptionButton::Look::Normal);
 }
 
 void TMainFrm::img_close_highlightMouseDown()
 {
-    // The down picture covers the highlight one, which keeps the press, so the
-    // click that began on it completes on release.
-    img_close_down->show();
-    img_close_down->raise();
-    ShowMiniState(img_mini_normal);
+    // The highlight picture keeps the press, so the click that began on it
+    // completes on release.
+    FCloseButton->ShowDownOver(widgets::CaptionButton::Look::Highlight);
+    FMiniButton->Show(widgets::CaptionButton::Look::Normal);
 }
 
 void TMainFrm::img_mini_normalMouseMove()
 {
-    ShowCloseState(img_close_normal);
-    ShowMiniState(img_mini_highlight);
+    FCloseButton->Show(widgets::CaptionButton::Look::Normal);
+    FMiniButton->Show(widgets::CaptionButton::Look::Highlight);
 }
 
 void TMainFrm::img_mini_highlightMouseDown()
 {
-    img_mini_down->show();
-    img_mini_down->raise();
-    ShowCloseState(img_close_normal);
+    FMiniButton->ShowDownOver(widgets::CaptionButton::Look::Highlight);
+    FCloseButton->Show(widgets::CaptionButton::Look::Normal);
 }
 
 void TMainFrm::imgBGMouseMove()
 {
-    ShowCloseState(img_close_normal);
-    ShowMiniState(img_mini_normal);
+    FCloseButton->Show(widgets::CaptionButton::Look::Normal);
+    FMiniButton->Show(widgets::CaptionButton::Look::Normal);
 }
 
 void TMainFrm::img_close_highlightClick()
@@ -474,8 +491,8 @@ void TMainFrm::img_mini_highlightClick()
 {
     // Minimised to the task bar; the window manager brings it back from there.
     showMinimized();
-    ShowCloseState(img_close_normal);
-    ShowMiniState(img_mini_normal);
+    FCloseButton->Show(widgets::CaptionButton::Look::Normal);
+    FMiniButton->Show(widgets::CaptionButton::Look::Normal);
 }
 
 void TMainFrm::closeEvent(QCloseEvent* event)

@@ -16,10 +16,13 @@ class QMenu;
 class QPushButton;
 class QTextEdit;
 class NoteSaver;
-class TImage;
 class TWebPanel;
 namespace calendar {
 class TChnCalendar;
+}
+namespace widgets {
+class CaptionButton;
+class Picture;
 }
 
 class TMainFrm : public QWidget {
@@ -41,25 +44,25 @@ public:
     static bool UseWebPanel;
 
     // Controls, named as on the form.
-    TImage* imgBG = nullptr;
-    TImage* imgLogo = nullptr;
-    TImage* img_close_normal = nullptr;
-    TImage* img_close_highlight = nullptr;
-    TImage* img_close_down = nullptr;
-    TImage* img_mini_normal = nullptr;
-    TImage* img_mini_highlight = nullptr;
-    TImage* img_mini_down = nullptr;
+    widgets::Picture* imgBG = nullptr;
+    widgets::Picture* imgLogo = nullptr;
+    widgets::Picture* img_close_normal = nullptr;
+    widgets::Picture* img_close_highlight = nullptr;
+    widgets::Picture* img_close_down = nullptr;
+    widgets::Picture* img_mini_normal = nullptr;
+    widgets::Picture* img_mini_highlight = nullptr;
+    widgets::Picture* img_mini_down = nullptr;
     QLabel* lblDateTime = nullptr;
     QLabel* lblSet = nullptr;
-    TImage* imgAppToDesk = nullptr;
+    widgets::Picture* imgAppToDesk = nullptr;
     QPushButton* btnGou = nullptr;
     QPushButton* btnX = nullptr;
-    TImage* imgDate = nullptr;
-    TImage* imgRedColor = nullptr;
+    widgets::Picture* imgDate = nullptr;
+    widgets::Picture* imgRedColor = nullptr;
     QWidget* pnlLeft = nullptr;
     QWidget* pnlWeb = nullptr;
     TWebPanel* webPanel = nullptr; // the pages of pnlWeb, webLink among them
-    TImage* imgAddToDesk = nullptr;
+    widgets::Picture* imgAddToDesk = nullptr;
     QWidget* pngRight = nullptr;
     QFrame* pnlABC = nullptr;
     calendar::TChnCalendar* chnRili = nullptr;
@@ -120,7 +123,7 @@ private:
     void CreateControls();
     void CreateMenus();
     void ConfigureCalendar();
-    TImage* AddImage(QWidget* parent, const char* name, const char* resource, QRect design, Anchor anchor);
+    widgets::Picture* AddImage(QWidget* parent, const char* name, const char* resource, QRect design, Anchor anchor);
     void Place(QWidget* w, QRect design, Anchor anchor);
     void FormCreate();
     void FormShow();
@@ -129,8 +132,6 @@ private:
     bool SaveNoteAndBounds();
     bool NotesSafeToEnd();
     void ShowNoteSaveState();
-    void ShowCloseState(TImage* shown);
-    void ShowMiniState(TImage* shown);
     void ReplaceSelection(const QString& text);
     void OpenSitePage(const QString& path, const QString& localPage);
     Qt::Edges EdgesAt(const QPoint& globalPos) const;
@@ -143,6 +144,8 @@ private:
     void MarkNoteDay(const QString& key);
     int FNoteMarksMonth = 0; // YYYYMM whose dots the calendar shows; 0 for none
 
+    widgets::CaptionButton* FCloseButton = nullptr; // img_close_normal, _highlight and _down
+    widgets::CaptionButton* FMiniButton = nullptr;  // img_mini_normal, _highlight and _down
     std::vector<Placed> FPlaced;
     QMetaObject::Connection FFocusConnection;
     bool FShown = false;

@@ -11,6 +11,7 @@
 #include "platform/user_dialogs.h"
 #include "settings/background_list_file.h"
 #include "settings/program_files.h"
+#include "widgets/caption_button.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -18,7 +19,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTreeWidget>
@@ -31,37 +31,6 @@
 TPicSelFrm* PicSelFrm = nullptr;
 
 namespace {
-
-// The close picture: normal, highlighted under the mouse, down while pressed.
-class TClosePicture : public QWidget {
-public:
-    explicit TClosePicture(QWidget* parent) : QWidget(parent) { setFixedSize(39, 20); }
-    std::function<void()> OnClick;
-
-protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).drawPixmap(0, 0, wallpaper::art::CloseButton(FLook)); }
-    void enterEvent(QEnterEvent*) override { setLook(wallpaper::art::CloseLook::Highlight); }
-    void leaveEvent(QEvent*) override { setLook(wallpaper::art::CloseLook::Normal); }
-    void mousePressEvent(QMouseEvent* e) override
-    {
-        if (e->button() == Qt::LeftButton)
-            setLook(wallpaper::art::CloseLook::Down);
-    }
-    void mouseReleaseEvent(QMouseEvent* e) override
-    {
-        setLook(wallpaper::art::CloseLook::Normal);
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && OnClick)
-            OnClick();
-    }
-
-private:
-    void setLook(wallpaper::art::CloseLook look)
-    {
-        FLook = look;
-        update();
-    }
-    wallpaper::art::CloseLook FLook = wallpaper::art::CloseLook::Normal;
-};
 
 } // namespace
 
@@ -140,10 +109,25 @@ TPicSelFrm::TPicSelFrm(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHin
     btnOk->setObjectName(QStringLiteral("btnOk"));
     btnOk->setGeometry(209, 240, 75, 25);
 
-    auto* close = new TClosePicture(this);
-    close->setObjectName(QStringLiteral("img_close"));
+    // The close button: normal at first, highlighted under the mouse, down
+    // while pressed; a click closes the window.
+    using Look = widgets::CaptionButton::Look;
+    auto* close = new widgets::CaptionButton(this, QStringLiteral("img_close"), QSize(39, 20));
     close->move(484, 0);
-    close->OnClick = [this] { reject(); };
+    close->PictureOf(Look::Normal)->SetPicture(wallpaper::art::CloseButton(wallpaper::art::CloseLook::Normal));
+    close->PictureOf(Look::Highlight)->SetPicture(wallpaper::art::CloseButton(wallpaper::art::CloseLook::Highlight));
+    close->PictureOf(Look::Down)->SetPicture(wallpaper::art::CloseButton(wallpaper::art::CloseLook::Down));
+    close->OnMouseMove = [close](Look look) {
+        if (look == Look::Normal)
+            close->Show(Look::Highlight);
+    };
+    close->OnMouseDown = [close](Look look, QMouseEvent* event) {
+        if (event->button() == Qt::LeftButton)
+            close->ShowDownOver(look);
+    };
+    close->OnMouseUp = [close](Look, QMouseEvent*) { close->Show(Look::Normal); };
+    close->OnMouseLeave = [close] { close->Show(Look::Normal); };
+    close->OnClick = [this](Look) { reject(); };
     img_close = close;
 
     connect(btnAdd, &QPushButton::clicked, this, &TPicSelFrm::btnAddClick);

@@ -3,12 +3,12 @@
 
 #include "program_fixture.h"
 
-#include "app/picture_control.h"
 #include "calendar/cal_paint.h"
 #include "calendar/chn_calendar_picker.h"
 #include "calendar/draw_grid.h"
 #include "lunar/date_time.h"
 #include "platform/rtf.h"
+#include "widgets/picture.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -241,9 +241,11 @@ void MainWindowTest::resizeKeepsTheAnchors()
     const QRect calendar = MainFrm->chnRili->geometry();
     const QRect editor = MainFrm->rdtAbc->geometry();
     const QRect left = MainFrm->pnlLeft->geometry();
-    const int closeGap = MainFrm->width() - MainFrm->img_close_normal->geometry().right();
-    const int setGap = MainFrm->width() - MainFrm->lblSet->geometry().right();
-    const int appGap = MainFrm->width() - MainFrm->imgAppToDesk->geometry().right();
+    // How far a control's right edge is from the window's.
+    auto gap = [](const QWidget* w) { return MainFrm->width() - w->mapTo(MainFrm, w->rect().topRight()).x(); };
+    const int closeGap = gap(MainFrm->img_close_normal);
+    const int setGap = gap(MainFrm->lblSet);
+    const int appGap = gap(MainFrm->imgAppToDesk);
 
     MainFrm->resize(900, 600);
     QApplication::processEvents();
@@ -253,9 +255,9 @@ void MainWindowTest::resizeKeepsTheAnchors()
     QCOMPARE(MainFrm->rdtAbc->width(), editor.width() + 150);
     QCOMPARE(MainFrm->pngRight->size(), QSize(423 + 8 + 150, 381 + 34 + 100));
     QCOMPARE(MainFrm->pnlLeft->geometry(), left);
-    QCOMPARE(MainFrm->width() - MainFrm->img_close_normal->geometry().right(), closeGap);
-    QCOMPARE(MainFrm->width() - MainFrm->lblSet->geometry().right(), setGap);
-    QCOMPARE(MainFrm->width() - MainFrm->imgAppToDesk->geometry().right(), appGap);
+    QCOMPARE(gap(MainFrm->img_close_normal), closeGap);
+    QCOMPARE(gap(MainFrm->lblSet), setGap);
+    QCOMPARE(gap(MainFrm->imgAppToDesk), appGap);
 
     MainFrm->resize(300, 200);
     QCOMPARE(MainFrm->size(), QSize(750, 500));
@@ -268,7 +270,7 @@ void MainWindowTest::captionButtonStates()
         QStringList shown;
         for (const char* n : {"img_close_normal", "img_close_highlight", "img_close_down", "img_mini_normal",
                               "img_mini_highlight", "img_mini_down"})
-            if (MainFrm->findChild<TImage*>(n)->isVisible())
+            if (MainFrm->findChild<widgets::Picture*>(n)->isVisible())
                 shown << n;
         QStringList expected;
         for (const char* n : names)

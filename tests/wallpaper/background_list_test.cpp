@@ -2,11 +2,14 @@
 // add, remove and OK, and the main window's visit to the list window.
 #include "fixture.h"
 
+#include "widgets/caption_button.h"
+
 #include <QApplication>
 #include <QCursor>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -350,4 +353,33 @@ TEST_F(BackgroundListTest, ListWindowLayout)
     EXPECT_EQ(w.btnOk->pos(), QPoint(209, 240));
     EXPECT_EQ(w.img_close->geometry(), QRect(484, 0, 39, 20));
     EXPECT_EQ(w.lblTishi->geometry(), QRect(352, 64, 161, 153));
+}
+
+// The close button: highlighted under the mouse, down while pressed, and a
+// click closes the window; a press that leaves the button closes nothing.
+TEST_F(BackgroundListTest, CloseButtonLooksAndClick)
+{
+    using Look = widgets::CaptionButton::Look;
+    TPicSelFrm& w = *PicSelFrm;
+    auto* close = w.findChild<widgets::CaptionButton*>(QStringLiteral("img_close"));
+    ASSERT_NE(close, nullptr);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    EXPECT_EQ(close->Shown(), Look::Normal);
+
+    QTest::mouseMove(close->PictureOf(Look::Normal), QPoint(10, 10));
+    EXPECT_EQ(close->Shown(), Look::Highlight);
+    QTest::mousePress(close->PictureOf(Look::Highlight), Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(close->Shown(), Look::Down);
+    EXPECT_TRUE(close->PictureOf(Look::Down)->isVisible());
+    QTest::mouseRelease(close->PictureOf(Look::Highlight), Qt::LeftButton, {}, QPoint(60, 10));
+    EXPECT_EQ(close->Shown(), Look::Normal);
+    EXPECT_TRUE(w.isVisible()) << "released outside the button";
+
+    QTest::mouseMove(close->PictureOf(Look::Normal), QPoint(10, 10));
+    QTest::mousePress(close->PictureOf(Look::Highlight), Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseRelease(close->PictureOf(Look::Highlight), Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.result(), QDialog::Rejected);
+    EXPECT_EQ(close->Shown(), Look::Normal);
 }

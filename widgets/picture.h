@@ -1,26 +1,32 @@
 #pragma once
 // A picture on a window: shows a pixmap at its own size or stretched over the
-// control, reports clicks, presses and mouse moves, and never takes the focus.
-// A picture loaded from a resource "name.png" that has a "name@2x.png" beside
-// it shows that one on screens of a device pixel ratio above 1.
+// control, reports clicks, presses, releases and mouse moves, and never takes
+// the focus. A picture loaded from a resource "name.png" that has a
+// "name@2x.png" beside it shows that one on screens of a device pixel ratio
+// above 1.
 
 #include <QPixmap>
 #include <QWidget>
 
 #include <functional>
 
-class TImage : public QWidget {
+namespace widgets {
+
+class Picture : public QWidget {
     Q_OBJECT
 public:
-    explicit TImage(QWidget* parent, const QString& name, const QString& resource = {});
+    explicit Picture(QWidget* parent, const QString& name, const QString& resource = {});
 
+    // Shows the resource's picture (and its "@2x" one where there is one).
+    void Load(const QString& resource);
     void SetPicture(const QPixmap& picture);
-    const QPixmap& Picture() const { return FPicture; }
+    const QPixmap& Pixmap() const { return FPicture; }
     void SetStretch(bool stretch);
 
     // Handlers of the owner; each runs only when set.
     std::function<void(QMouseEvent*)> OnMouseDown;
     std::function<void(QMouseEvent*)> OnMouseMove;
+    std::function<void(QMouseEvent*)> OnMouseUp;
     std::function<void()> OnClick;
 
 protected:
@@ -35,3 +41,5 @@ private:
     bool FStretch = false;
     bool FPressed = false;
 };
+
+} // namespace widgets

@@ -1,16 +1,22 @@
-#include "app/picture_control.h"
+#include "widgets/picture.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 
-TImage::TImage(QWidget* parent, const QString& name, const QString& resource) : QWidget(parent)
+namespace widgets {
+
+Picture::Picture(QWidget* parent, const QString& name, const QString& resource) : QWidget(parent)
 {
     setObjectName(name);
     setFocusPolicy(Qt::NoFocus);
     setMouseTracking(true);
     setAttribute(Qt::WA_TranslucentBackground);
-    if (resource.isEmpty())
-        return;
+    if (!resource.isEmpty())
+        Load(resource);
+}
+
+void Picture::Load(const QString& resource)
+{
     SetPicture(QPixmap(resource));
     QString large = resource;
     if (large.endsWith(QLatin1String(".png"))) {
@@ -20,14 +26,14 @@ TImage::TImage(QWidget* parent, const QString& name, const QString& resource) : 
     }
 }
 
-void TImage::SetPicture(const QPixmap& picture)
+void Picture::SetPicture(const QPixmap& picture)
 {
     FPicture = picture;
     FPicture2x = QPixmap();
     update();
 }
 
-void TImage::SetStretch(bool stretch)
+void Picture::SetStretch(bool stretch)
 {
     if (FStretch == stretch)
         return;
@@ -35,7 +41,7 @@ void TImage::SetStretch(bool stretch)
     update();
 }
 
-void TImage::paintEvent(QPaintEvent*)
+void Picture::paintEvent(QPaintEvent*)
 {
     if (FPicture.isNull())
         return;
@@ -48,24 +54,28 @@ void TImage::paintEvent(QPaintEvent*)
         p.drawPixmap(QPointF(0, 0), shown);
 }
 
-void TImage::mousePressEvent(QMouseEvent* event)
+void Picture::mousePressEvent(QMouseEvent* event)
 {
     FPressed = event->button() == Qt::LeftButton;
     if (OnMouseDown)
         OnMouseDown(event);
 }
 
-void TImage::mouseMoveEvent(QMouseEvent* event)
+void Picture::mouseMoveEvent(QMouseEvent* event)
 {
     if (OnMouseMove)
         OnMouseMove(event);
 }
 
-void TImage::mouseReleaseEvent(QMouseEvent* event)
+void Picture::mouseReleaseEvent(QMouseEvent* event)
 {
     // A click is a press and a release of the left button over the picture.
     const bool click = FPressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
     FPressed = false;
+    if (OnMouseUp)
+        OnMouseUp(event);
     if (click && OnClick)
         OnClick();
 }
+
+} // namespace widgets
