@@ -38,12 +38,7 @@ static_assert(TableIsSound());
 static_assert(OffDayTable.front().From == 20040101 && YearOf(OffDayTable.back().Through) == 2026);
 
 // A day as the calendar shows it: Gregorian, also before 1582.
-constexpr bool CalendarDay(int y, int m, int d) noexcept {
-    if (m < 1 || m > 12 || d < 1) return false;
-    constexpr int Lengths[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-    return d <= (m == 2 && leap ? 29 : Lengths[m]);
-}
+constexpr bool CalendarDay(int y, int m, int d) noexcept { return d >= 1 && d <= GregorianMonthDays(y, m); }
 
 // ---- The user's file -------------------------------------------------------------
 
