@@ -19,12 +19,6 @@ namespace calendar {
 
 namespace {
 
-std::function<double()>& NowFunction()
-{
-    static std::function<double()> now;
-    return now;
-}
-
 const QColor WeekendDayColor(0xFF, 0x00, 0x00);
 const QColor FirstLunarDayColor(0xFF, 0x00, 0x00);
 
@@ -48,20 +42,14 @@ private:
 
 } // namespace
 
-double TChnCalendar::Now()
+void TChnCalendar::SetClock(Clock clock)
 {
-    if (NowFunction())
-        return NowFunction()();
-    const QDateTime now = QDateTime::currentDateTime();
-    const QDate d = now.date();
-    double day = 0;
-    lunar::EncodeDate(d.year(), d.month(), d.day(), day);
-    return day + now.time().msecsSinceStartOfDay() / 86400000.0;
+    FClock = clock ? std::move(clock) : Clock(&QDateTime::currentDateTime);
 }
 
-void TChnCalendar::SetNowFunction(std::function<double()> now)
+double TChnCalendar::Now() const
 {
-    NowFunction() = std::move(now);
+    return ToDateTimeValue(FClock());
 }
 
 TChnCalendar::TChnCalendar(QWidget* parent)
@@ -380,7 +368,7 @@ void TChnCalendar::FillDays(int year, int month)
     if (!lunar::EncodeDate(year, month, 1, first))
         return;
     const int start = lunar::DayOfWeek(first); // 1 = Sunday .. 7 = Saturday
-    const int daysInMonth = QDate(year, month, 1).daysInMonth();
+    const int daysInMonth = lunar::GregorianMonthDays(year, month);
     int selectedDay = 0;
     {
         int y = 0, m = 0;
@@ -397,7 +385,7 @@ void TChnCalendar::FillDays(int year, int month)
         lunar::EncodeDate(year, month, d, date);
         FChnCal.SetDate(date);
 
-        const int week = QDate(year, month, d).weekNumber();
+        const int week = QDate(year, month, d).weekNumber(); // ISO 8601
         if (week != lastWeek && row <= 6) {
             lastWeek = week;
             FWeekNums[row++] = QString::number(week);

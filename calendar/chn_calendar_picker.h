@@ -9,6 +9,7 @@
 // that image with text on top. Painting never recomposes the base image.
 
 #include "cal_paint.h"
+#include "calendar_clock.h"
 #include "lunar/chn_calendar_use.h"
 #include "lunar/off_days.h"
 
@@ -208,9 +209,9 @@ public:
     const QImage& BackBitmap() const { return FBackBitmap; }
     const QImage& PictureBitmap() const { return FPictureBitmap; }
 
-    // The current local date and time; replaceable so tests can pick "today".
-    static double Now();
-    static void SetNowFunction(std::function<double()> now);
+    // Where "today" comes from (window creation, "今天", "今日"): the system's
+    // local date and time unless the owner hands the control its own clock.
+    void SetClock(Clock clock);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -269,6 +270,7 @@ private:
     void YearUpDownClick();
     void ShowDateOfUpDowns();
     void LunarLookUpClick();
+    double Now() const; // the clock's date and time as a date-time value
 
     TDrawGrid* FGrid = nullptr;
     TTitleLabel* FTodayLabel = nullptr;
@@ -290,6 +292,8 @@ private:
 
     std::array<TcnDateInf, SlotCount + 1> FDays{}; // index 0 unused
     std::array<QString, 7> FWeekNums;              // index 0 unused
+
+    Clock FClock = &QDateTime::currentDateTime;
 
     bool FMouseClicked = false;
     bool FSelecting = false;

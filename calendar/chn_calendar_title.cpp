@@ -15,7 +15,6 @@
 
 #include <QAction>
 #include <QCursor>
-#include <QDate>
 #include <QFontMetrics>
 #include <QLocale>
 #include <QMenu>
@@ -54,7 +53,7 @@ QFont TitleFont(const char* family, int points, bool bold = false, bool underlin
 
 bool IsValidDate(int y, int m, int d)
 {
-    return QDate::isValid(y, m, d);
+    return d >= 1 && d <= lunar::GregorianMonthDays(y, m);
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QDate>
+#include <QDateTime>
 #include <QLocale>
 #include <QMenu>
 #include <QLabel>
@@ -84,12 +85,13 @@ private:
     int changes = 0;
     int dateClicks = 0;
     int dateSelects = 0;
-    double now = 0;
+    QDateTime now; // what the calendar's clock says
 
     // A shown calendar whose "today" is 2013-01-03 10:30 unless a test moves it.
     void Make(QSize size = QSize(313, 253))
     {
         cal.reset(new TChnCalendar);
+        cal->SetClock([this] { return now; });
         cal->resize(size);
         cal->show();
         QVERIFY(QTest::qWaitForWindowExposed(cal.get()));
@@ -127,9 +129,8 @@ private slots:
     void initTestCase()
     {
         platform::InstallFontSubstitutions();
-        TChnCalendar::SetNowFunction([this] { return now; });
     }
-    void init() { now = Day(2013, 1, 3) + 0.4375; }
+    void init() { now = QDateTime(QDate(2013, 1, 3), QTime(10, 30)); }
     void cleanup() { cal.reset(); }
 
     // ---- geometry --------------------------------------------------------
@@ -567,7 +568,7 @@ private slots:
     void onChangeCounts()
     {
         Make();
-        QCOMPARE(cal->DateTime(), now); // window creation selected today, with its time
+        QCOMPARE(cal->DateTime(), Day(2013, 1, 3) + 0.4375); // window creation selected today at 10:30
         cal->SetDateTime(Day(2020, 5, 6));
         cal->SetDateTime(Day(2020, 5, 6));
         QCOMPARE(changes, 1);
@@ -808,16 +809,16 @@ private slots:
         Make();
         cal->SetDateTime(Day(2001, 2, 3));
         changes = 0;
-        now = Day(2013, 1, 3) + 0.5;
+        now = QDateTime(QDate(2013, 1, 3), QTime(12, 0));
         cal->findChild<QAction*>("MenuMonth_ToDay")->trigger();
-        QCOMPARE(cal->DateTime(), now);
-        now += 0.001;
+        QCOMPARE(cal->DateTime(), Day(2013, 1, 3) + 0.5);
+        now = QDateTime(QDate(2013, 1, 3), QTime(18, 0));
         cal->findChild<QAction*>("MenuYear_ToDay")->trigger();
-        QCOMPARE(cal->DateTime(), now);
-        now += 0.001;
+        QCOMPARE(cal->DateTime(), Day(2013, 1, 3) + 0.75);
+        now = QDateTime(QDate(2013, 1, 3), QTime(21, 0));
         auto* todayLabel = cal->findChild<QLabel*>("FTodayLabel");
         QTest::mouseClick(todayLabel, Qt::LeftButton, {}, QPoint(5, 5));
-        QCOMPARE(cal->DateTime(), now);
+        QCOMPARE(cal->DateTime(), Day(2013, 1, 3) + 0.875);
         QCOMPARE(changes, 3);
     }
 
