@@ -6,9 +6,9 @@
 
 #include <algorithm>
 
-lunar::TOffDays ReadOffDays(const QString& path)
+lunar::OffDays ReadOffDays(const QString& path)
 {
-    lunar::TOffDays days;
+    lunar::OffDays days;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return days;

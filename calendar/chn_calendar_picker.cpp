@@ -29,12 +29,12 @@ QString FromUtf8(const std::string& s)
 
 // Sets a flag for the lifetime of the guard, so that an exception thrown while
 // the control moves the grid's cell itself cannot leave the flag standing.
-class TFlagGuard {
+class FlagGuard {
 public:
-    explicit TFlagGuard(bool& flag) : FFlag(flag) { FFlag = true; }
-    ~TFlagGuard() { FFlag = false; }
-    TFlagGuard(const TFlagGuard&) = delete;
-    TFlagGuard& operator=(const TFlagGuard&) = delete;
+    explicit FlagGuard(bool& flag) : FFlag(flag) { FFlag = true; }
+    ~FlagGuard() { FFlag = false; }
+    FlagGuard(const FlagGuard&) = delete;
+    FlagGuard& operator=(const FlagGuard&) = delete;
 
 private:
     bool& FFlag;
@@ -73,12 +73,12 @@ TChnCalendar::TChnCalendar(QWidget* parent)
     // Labels first, so that the grid covers them while the title is hidden.
     CreateTitleParts();
 
-    FGrid = new TDrawGrid(GridColCount, GridRowCount, this);
+    FGrid = new DrawGrid(GridColCount, GridRowCount, this);
     FGrid->setObjectName(QStringLiteral("FGrid"));
     FGrid->setGeometry(GridRectFor(size(), true));
     FGrid->SetColWidth(0, NarrowFirstColWidth);
     FGrid->SetRowHeight(0, HeaderRowHeight);
-    FGrid->OnDrawCell = [this](QObject*, QPainter& canvas, int c, int r, QRect rect, TGridDrawState state) {
+    FGrid->OnDrawCell = [this](QObject*, QPainter& canvas, int c, int r, QRect rect, GridDrawState state) {
         GridDrawCell(canvas, c, r, rect, state);
     };
     FGrid->OnSelectCell = [this](QObject*, int c, int r, bool& canSelect) { GridSelectCell(c, r, canSelect); };
@@ -235,13 +235,13 @@ void TChnCalendar::SetShowOffDays(bool Value)
     FGrid->Repaint();
 }
 
-void TChnCalendar::SetOffDays(const lunar::TOffDays& Value)
+void TChnCalendar::SetOffDays(const lunar::OffDays& Value)
 {
     FOffDays = Value;
     int year = 0, month = 0, day = 0;
     if (lunar::DecodeDate(FDateTime, year, month, day)) {
         const std::array<lunar::OffDay, 32> kinds = FOffDays.OfMonth(year, month);
-        for (int slot = 1; slot <= 37; ++slot)
+        for (int slot = 1; slot <= LastDaySlot; ++slot)
             if (FDays[slot].Valid)
                 FDays[slot].OffDay = kinds[unsigned(FDays[slot].Day)];
     }
@@ -269,7 +269,7 @@ void TChnCalendar::SetMarkedDays(const QSet<int>& Value)
         return;
     FMarkedDays = mask;
     // Only the cells whose dot came or went are painted again.
-    for (int slot = 1; slot <= 37; ++slot) {
+    for (int slot = 1; slot <= LastDaySlot; ++slot) {
         const TcnDateInf& s = FDays[slot];
         if (s.Valid && s.Day >= 1 && s.Day <= 31 && (changed & (1u << s.Day)))
             FGrid->InvalidateCell((slot - 1) % 7 + 1, (slot - 1) / 7 + 1);
@@ -325,12 +325,12 @@ void TChnCalendar::FillMonth()
         FYearLabel->SetCaption(QString::number(year));
         SetMonthLabelText(QString::number(month));
 
-        for (int slot = 40; slot <= 42; ++slot)
+        for (int slot = ConstellationSlot; slot <= AnimalSlot; ++slot)
             FDays[slot].Valid = true;
-        // Cells 41 and 42 read as one phrase, 甲辰龙年: both name the lunar year
+        // The two cells read as one phrase, 甲辰龙年: both name the lunar year
         // (the solar-term year of FYearGanZhi turns at 立春, not at 春节).
-        FDays[41].DayText = FromUtf8(FChnCal.FCnYearGanZhi);
-        FDays[42].DayText = FromUtf8(FChnCal.FAnimal) + QStringLiteral("年");
+        FDays[YearNameSlot].DayText = FromUtf8(FChnCal.FCnYearGanZhi);
+        FDays[AnimalSlot].DayText = FromUtf8(FChnCal.FAnimal) + QStringLiteral("年");
 
         const QString datePart = year >= 1949
             ? QStringLiteral("%1-%2-%3").arg(year, 4, 10, QLatin1Char('0'))
@@ -354,7 +354,7 @@ void TChnCalendar::FillDays(int year, int month)
 {
     for (QString& w : FWeekNums)
         w.clear();
-    for (int slot = 1; slot <= 37; ++slot) {
+    for (int slot = 1; slot <= LastDaySlot; ++slot) {
         TcnDateInf& s = FDays[slot];
         s.Valid = false;
         s.CnMonth.clear();
@@ -380,7 +380,7 @@ void TChnCalendar::FillDays(int year, int month)
     int lastWeek = -1;
     int row = 1;
     for (int d = 1; d <= daysInMonth; ++d) {
-        const int i = start + d - 1; // [1, 37]
+        const int i = start + d - 1; // [1, LastDaySlot]
         double date = 0;
         lunar::EncodeDate(year, month, d, date);
         FChnCal.SetDate(date);
@@ -420,8 +420,8 @@ void TChnCalendar::FillDays(int year, int month)
         }
 
         if (d == selectedDay) {
-            FDays[40].DayText = FromUtf8(FChnCal.FConstellation);
-            TFlagGuard selecting(FSelecting);
+            FDays[ConstellationSlot].DayText = FromUtf8(FChnCal.FConstellation);
+            FlagGuard selecting(FSelecting);
             FGrid->SetRow((i - 1) / 7 + 1);
             FGrid->SetCol((i - 1) % 7 + 1);
         }
@@ -431,15 +431,15 @@ void TChnCalendar::FillDays(int year, int month)
 
 // ---- The user's choice of a day -------------------------------------------
 
-void TChnCalendar::GridSelectCell(int ACol, int ARow, bool& CanSelect)
+void TChnCalendar::GridSelectCell(int col, int row, bool& canSelect)
 {
     if (FSelecting)
         return; // the control moves the cell itself
-    CanSelect = false;
-    const int slot = SlotOf(ACol, ARow);
-    if (slot < 1 || slot > 37 || !FDays[slot].Valid)
+    canSelect = false;
+    const int slot = SlotOf(col, row);
+    if (slot < 1 || slot > LastDaySlot || !FDays[slot].Valid)
         return;
-    CanSelect = true;
+    canSelect = true;
     try {
         int year = 0, month = 0, day = 0;
         double date = 0;

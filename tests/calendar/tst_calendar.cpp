@@ -34,8 +34,8 @@
 #include <stdexcept>
 
 using calendar::TChnCalendar;
-using calendar::TDrawGrid;
-using calendar::TUpDown;
+using calendar::DrawGrid;
+using calendar::UpDown;
 
 namespace {
 
@@ -81,7 +81,7 @@ class TestCalendar : public QObject {
 
 private:
     std::unique_ptr<TChnCalendar> cal;
-    TDrawGrid* grid = nullptr;
+    DrawGrid* grid = nullptr;
     int changes = 0;
     int dateClicks = 0;
     int dateSelects = 0;
@@ -170,7 +170,7 @@ private slots:
             QCOMPARE(grid->ColWidth(c), col1);
         QCOMPARE(grid->ColWidth(8), col8);
         QCOMPARE(cal->BackBitmap().size(), control);
-        QCOMPARE(cal->findChild<TUpDown*>("FYearUpDown")->isVisible(), showTitle);
+        QCOMPARE(cal->findChild<UpDown*>("FYearUpDown")->isVisible(), showTitle);
         QCOMPARE(grid->PopupMenu(), showTitle ? nullptr : cal->findChild<QMenu*>("FYearMenu"));
     }
 
@@ -313,7 +313,7 @@ private slots:
         QImage img(3, height, QImage::Format_RGB32);
         img.fill(Qt::white);
         QPainter p(&img);
-        calendar::FillGradient(p, img.rect(), 256, calendar::TGradientDirection::TopToBottom,
+        calendar::FillGradient(p, img.rect(), 256, calendar::GradientDirection::TopToBottom,
                                QColor(0x00, 0xAE, 0x53), QColor(0x00, 0xD5, 0x65));
         p.end();
         QCOMPARE(img.pixel(1, y) & 0xFFFFFF, expected & 0xFFFFFF);
@@ -324,7 +324,7 @@ private slots:
         QImage img(4, 4, QImage::Format_RGB32);
         img.fill(Qt::white);
         QPainter p(&img);
-        calendar::FillGradient(p, img.rect(), 0, calendar::TGradientDirection::LeftToRight, Qt::black, Qt::black);
+        calendar::FillGradient(p, img.rect(), 0, calendar::GradientDirection::LeftToRight, Qt::black, Qt::black);
         p.end();
         QCOMPARE(img.pixel(2, 2), qRgb(255, 255, 255));
     }
@@ -768,10 +768,10 @@ private slots:
         QFETCH(QString, expected);
         Make();
         cal->SetDateTime(DayAt(start.year(), start.month(), start.day(), 0.75));
-        auto* monthUpDown = cal->findChild<TUpDown*>("FMonthUpDown");
-        auto* yearUpDown = cal->findChild<TUpDown*>("FYearUpDown");
+        auto* monthUpDown = cal->findChild<UpDown*>("FMonthUpDown");
+        auto* yearUpDown = cal->findChild<UpDown*>("FYearUpDown");
         if (action == "month+" || action == "month-" || action == "year+" || action == "year-") {
-            TUpDown* ud = action.startsWith("month") ? monthUpDown : yearUpDown;
+            UpDown* ud = action.startsWith("month") ? monthUpDown : yearUpDown;
             // The upper arrow steps forward, the lower one back.
             const QPoint arrow(ud->width() / 2, action.endsWith('+') ? 2 : ud->height() - 3);
             QTest::mouseClick(ud, Qt::LeftButton, {}, arrow);
@@ -796,11 +796,11 @@ private slots:
     {
         Make();
         cal->SetDateTime(Day(2100, 12, 10));
-        auto* monthUpDown = cal->findChild<TUpDown*>("FMonthUpDown");
-        monthUpDown->Step(calendar::TUDBtnType::btNext);
-        monthUpDown->Step(calendar::TUDBtnType::btNext);
+        auto* monthUpDown = cal->findChild<UpDown*>("FMonthUpDown");
+        monthUpDown->Step(calendar::UpDownButton::Next);
+        monthUpDown->Step(calendar::UpDownButton::Next);
         QCOMPARE(Ymd(cal->DateTime()), QStringLiteral("2100-12-10"));
-        monthUpDown->Step(calendar::TUDBtnType::btPrev);
+        monthUpDown->Step(calendar::UpDownButton::Previous);
         QCOMPARE(Ymd(cal->DateTime()), QStringLiteral("2100-11-10"));
     }
 
@@ -912,7 +912,7 @@ private slots:
         QCOMPARE(offDay(20), lunar::OffDay::None);
         // A look-up with the user's days changes the shown month at once,
         // without a fill (no OnChange), and every later month.
-        lunar::TOffDays user;
+        lunar::OffDays user;
         user.AddUserText("2024-02-20 休\n2024-03-02 班\n");
         changes = 0;
         cal->SetOffDays(user);
@@ -945,11 +945,11 @@ private slots:
     // ---- the lunar date look-up ---------------------------------------------
 
     // Opens "农历查询…" from the given menu item and lets act drive the dialog.
-    void RunLunarLookUp(const char* item, const std::function<void(calendar::TLunarLookUpDlg*)>& act)
+    void RunLunarLookUp(const char* item, const std::function<void(calendar::LunarLookUpDlg*)>& act)
     {
         bool ran = false;
         QTimer::singleShot(0, this, [&] {
-            auto* dialog = qobject_cast<calendar::TLunarLookUpDlg*>(QApplication::activeModalWidget());
+            auto* dialog = qobject_cast<calendar::LunarLookUpDlg*>(QApplication::activeModalWidget());
             QVERIFY(dialog);
             QCOMPARE(dialog->objectName(), QStringLiteral("LunarLookUpDlg"));
             QCOMPARE(dialog->windowTitle(), QStringLiteral("农历查询"));
@@ -983,7 +983,7 @@ private slots:
         Make();
         cal->SetDateTime(Day(2013, 1, 3));
         changes = 0;
-        RunLunarLookUp("MenuYear_LunarLookUp", [&](calendar::TLunarLookUpDlg* d) {
+        RunLunarLookUp("MenuYear_LunarLookUp", [&](calendar::LunarLookUpDlg* d) {
             d->spnYear->setValue(year);
             const int m = d->cmbMonth->findData(month);
             QVERIFY(m >= 0);
@@ -1002,7 +1002,7 @@ private slots:
         Make();
         cal->SetDateTime(Day(2023, 3, 22) + 0.25); // 闰二月初一
         changes = 0;
-        RunLunarLookUp("MenuMonth_LunarLookUp", [&](calendar::TLunarLookUpDlg* d) {
+        RunLunarLookUp("MenuMonth_LunarLookUp", [&](calendar::LunarLookUpDlg* d) {
             QCOMPARE(d->spnYear->value(), 2023);
             QCOMPARE(d->cmbMonth->currentText(), QStringLiteral("闰二月"));
             QCOMPARE(d->cmbDay->currentText(), QStringLiteral("初一"));
@@ -1019,7 +1019,7 @@ private slots:
     // existing moves to the nearest one that does.
     void lunarLookUpOffersOnlyRealDates()
     {
-        calendar::TLunarLookUpDlg d(2023, 2, true, 30, nullptr);
+        calendar::LunarLookUpDlg d(2023, 2, true, 30, nullptr);
         QCOMPARE(d.cmbMonth->count(), 13);
         QCOMPARE(d.cmbMonth->itemText(2), QStringLiteral("闰二月"));
         QCOMPARE(d.cmbMonth->currentText(), QStringLiteral("闰二月"));
@@ -1110,11 +1110,11 @@ private slots:
         cal->SetDateTime(Day(2013, 12, 1));
         QCOMPARE(label->text(), QStringLiteral("12"));
         QCOMPARE(label->x() + label->width(), 43);
-        auto* ud = cal->findChild<TUpDown*>("FMonthUpDown");
+        auto* ud = cal->findChild<UpDown*>("FMonthUpDown");
         QCOMPARE(ud->pos(), QPoint(60, 10));
         const int extent = ud->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
         QCOMPARE(ud->size(), QSize(extent, extent * 3 / 2));
-        QCOMPARE(cal->findChild<TUpDown*>("FYearUpDown")->pos(), QPoint(220, 10));
+        QCOMPARE(cal->findChild<UpDown*>("FYearUpDown")->pos(), QPoint(220, 10));
     }
 
     // ---- pixels -----------------------------------------------------------
@@ -1190,7 +1190,7 @@ private slots:
         QImage plain(cell.size(), QImage::Format_RGB32);
         {
             QPainter p(&plain);
-            calendar::FillGradient(p, plain.rect(), 256, calendar::TGradientDirection::TopToBottom,
+            calendar::FillGradient(p, plain.rect(), 256, calendar::GradientDirection::TopToBottom,
                                    cal->ColorSelectedStart(), cal->ColorSelectedEnd());
             p.setPen(cal->ColorSelectedFrame());
             p.drawRect(0, 0, plain.width() - 1, plain.height() - 1);
