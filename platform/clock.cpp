@@ -3,7 +3,7 @@
 namespace platform {
 
 namespace {
-QDateTime& pinned()
+QDateTime& Pinned()
 {
     static QDateTime t;
     return t;
@@ -12,12 +12,12 @@ QDateTime& pinned()
 
 QDateTime Now()
 {
-    return pinned().isValid() ? pinned() : QDateTime::currentDateTime();
+    return Pinned().isValid() ? Pinned() : QDateTime::currentDateTime();
 }
 
 void SetNowForTesting(const QDateTime& now)
 {
-    pinned() = now;
+    Pinned() = now;
 }
 
 } // namespace platform
