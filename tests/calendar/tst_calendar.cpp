@@ -17,7 +17,6 @@
 #include <QCursor>
 #include <QDate>
 #include <QDateTime>
-#include <QLocale>
 #include <QMenu>
 #include <QLabel>
 #include <QPainter>
@@ -67,11 +66,6 @@ QString Ymd(double dt)
 int SlotOfDay(int y, int m, int d)
 {
     return lunar::DayOfWeek(Day(y, m, 1)) + d - 1;
-}
-
-QString U8(const std::string& s)
-{
-    return QString::fromStdString(s);
 }
 
 } // namespace
@@ -409,74 +403,101 @@ private slots:
             QCOMPARE(cal->WeekNum(row), expected.at(row - 1));
     }
 
-    void cellTextsFollowTheRecord_data()
+    // The lower line of every day cell of a month, in the order of the days.
+    void monthCellTexts_data()
     {
         QTest::addColumn<QDate>("month");
-        QTest::newRow("2024-02 new year") << QDate(2024, 2, 1);
-        QTest::newRow("2023-03 leap month") << QDate(2023, 3, 1);
-        QTest::newRow("2024-12") << QDate(2024, 12, 1);
-        QTest::newRow("1900-01 before 1949") << QDate(1900, 1, 1);
+        QTest::addColumn<QString>("texts");
+        QTest::newRow("2024-02: 立春, 除夕, 春节, 情人节, 雨水, 元宵节") << QDate(2024, 2, 1)
+            << QStringLiteral("廿二 廿三 廿四 立春 廿六 廿七 廿八 廿九 除夕 春节 "
+                              "初二 初三 初四 情人节 初六 初七 初八 初九 雨水 十一 "
+                              "十二 十三 十四 元宵节 十六 十七 十八 十九 二十");
+        QTest::newRow("2023-03: 惊蛰, 妇女节, 春分, 闰二") << QDate(2023, 3, 1)
+            << QStringLiteral("初十 十一 十二 十三 十四 惊蛰 十六 妇女节 十八 十九 "
+                              "二十 廿一 廿二 廿三 廿四 廿五 廿六 廿七 廿八 廿九 "
+                              "春分 闰二 初二 初三 初四 初五 初六 初七 初八 初九 初十");
+        QTest::newRow("2024-12: 冬月, 大雪, 冬至, 圣诞节, 腊月") << QDate(2024, 12, 1)
+            << QStringLiteral("冬月 初二 初三 初四 初五 大雪 初七 初八 初九 初十 "
+                              "十一 十二 十三 十四 十五 十六 十七 十八 十九 二十 "
+                              "冬至 廿二 廿三 廿四 圣诞节 廿六 廿七 廿八 廿九 三十 腊月");
+        QTest::newRow("1900-01: 元旦节 on 腊月初一, 腊八节, 除夕, 春节") << QDate(1900, 1, 1)
+            << QStringLiteral("元旦节 初二 初三 初四 初五 小寒 初七 腊八节 初九 初十 "
+                              "十一 十二 十三 十四 十五 十六 十七 十八 十九 大寒 "
+                              "廿一 廿二 廿三 廿四 廿五 廿六 廿七 廿八 廿九 除夕 春节");
     }
-    void cellTextsFollowTheRecord()
+    void monthCellTexts()
     {
         QFETCH(QDate, month);
+        QFETCH(QString, texts);
         Make();
-        cal->SetColorDate(QColor(0x11, 0x22, 0x33));
         cal->SetDateTime(Day(month.year(), month.month(), 1));
-        lunar::TChnCal rec;
-        for (int d = 1; d <= month.daysInMonth(); ++d) {
-            rec.SetDate(Day(month.year(), month.month(), d));
-            const calendar::TcnDateInf& s = cal->DaySlot(SlotOfDay(month.year(), month.month(), d));
-            QString text;
-            QColor color;
-            if (U8(rec.FCnDay) != QStringLiteral("初一")) {
-                text = U8(rec.FCnDay);
-                color = cal->ColorCnDate();
-            } else {
-                text = U8(rec.FCnMonth);
-                color = QColor(0xFF, 0, 0);
-            }
-            if (!rec.FHoliday.empty()) { text = U8(rec.FHoliday); color = cal->ColorHoliday(); }
-            if (!rec.FSolarTerm.empty()) { text = U8(rec.FSolarTerm); color = cal->ColorLunarHolDay(); }
-            if (!rec.FCnHolDay.empty()) { text = U8(rec.FCnHolDay); color = cal->ColorCnHolDay(); }
-            QCOMPARE(s.CnText, text);
-            QCOMPARE(s.CnColor, color);
-            QCOMPARE(s.CnDay, U8(rec.FCnDay));
-            const int weekday = QDate(month.year(), month.month(), d).dayOfWeek(); // 7 = Sunday
-            QCOMPARE(s.DayColor, (weekday == 6 || weekday == 7) ? QColor(0xFF, 0, 0) : QColor(0x11, 0x22, 0x33));
-        }
+        const QStringList expected = texts.split(u' ');
+        QCOMPARE(expected.size(), month.daysInMonth());
+        for (int d = 1; d <= expected.size(); ++d)
+            QCOMPARE(cal->DaySlot(SlotOfDay(month.year(), month.month(), d)).CnText, expected[d - 1]);
     }
 
-    void cellTextsOfFebruary2024_data()
+    // The colours of a day cell's two lines: the lower line by what it shows
+    // (lunar day #008000, first of a lunar month #FF0000, Gregorian festival
+    // #FF8000, solar term #5353FF, lunar festival ColorCnHolDay, set here to
+    // #010203 to tell it from the Gregorian festival), the day number #FF0000
+    // on Sunday and Saturday and ColorDate (set here to #112233) otherwise.
+    void cellSlots_data()
     {
-        QTest::addColumn<int>("day");
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QString>("cnMonth");
+        QTest::addColumn<QString>("cnDay");
         QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("colorOf");
-        QTest::newRow("04 solar term 立春") << 4 << QStringLiteral("立春") << "LunarHolDay";
-        QTest::newRow("05 lunar day 廿六") << 5 << QStringLiteral("廿六") << "CnDate";
-        QTest::newRow("09 New Year's Eve") << 9 << QStringLiteral("除夕") << "CnHolDay";
-        QTest::newRow("10 lunar new year 春节") << 10 << QStringLiteral("春节") << "CnHolDay";
-        QTest::newRow("14 Gregorian festival") << 14 << QStringLiteral("情人节") << "Holiday";
+        QTest::addColumn<QString>("cnColor");
+        QTest::addColumn<QString>("dayColor");
+        const auto row = [](const char* name, QDate date, const char* cnMonth, const char* cnDay, const char* text,
+                            const char* cnColor, const char* dayColor) {
+            QTest::newRow(name) << date << QString::fromUtf8(cnMonth) << QString::fromUtf8(cnDay)
+                                << QString::fromUtf8(text) << QString(cnColor) << QString(dayColor);
+        };
+        row("2024-02-05 Monday, lunar day", {2024, 2, 5}, "腊月", "廿六", "廿六", "#008000", "#112233");
+        row("2024-02-03 Saturday, lunar day", {2024, 2, 3}, "腊月", "廿四", "廿四", "#008000", "#ff0000");
+        row("2024-02-04 Sunday, solar term", {2024, 2, 4}, "腊月", "廿五", "立春", "#5353ff", "#ff0000");
+        row("2024-02-09 Friday, 除夕", {2024, 2, 9}, "腊月", "三十", "除夕", "#010203", "#112233");
+        row("2024-02-10 Saturday, 春节", {2024, 2, 10}, "正月", "初一", "春节", "#010203", "#ff0000");
+        row("2024-02-14 Wednesday, Gregorian festival", {2024, 2, 14}, "正月", "初五", "情人节", "#ff8000", "#112233");
+        row("2023-03-22 Wednesday, first of a leap month", {2023, 3, 22}, "闰二", "初一", "闰二", "#ff0000", "#112233");
+        row("2024-12-01 Sunday, first of 冬月", {2024, 12, 1}, "冬月", "初一", "冬月", "#ff0000", "#ff0000");
+        row("1900-01-01 Monday, Gregorian festival over 腊月", {1900, 1, 1}, "腊月", "初一", "元旦节", "#ff8000",
+            "#112233");
+        row("2014-09-08 Monday, 中秋节 over 白露", {2014, 9, 8}, "八月", "十五", "中秋节", "#010203", "#112233");
+        row("2011-06-06 Monday, 端午节 over 芒种", {2011, 6, 6}, "五月", "初五", "端午节", "#010203", "#112233");
     }
-    void cellTextsOfFebruary2024()
+    void cellSlots()
     {
-        QFETCH(int, day);
+        QFETCH(QDate, date);
+        QFETCH(QString, cnMonth);
+        QFETCH(QString, cnDay);
         QFETCH(QString, text);
-        QFETCH(QString, colorOf);
+        QFETCH(QString, cnColor);
+        QFETCH(QString, dayColor);
         Make();
-        cal->SetColorCnHolDay(QColor(0x01, 0x02, 0x03)); // tell the festival colours apart
-        cal->SetDateTime(Day(2024, 2, 10));
-        const calendar::TcnDateInf& s = cal->DaySlot(SlotOfDay(2024, 2, day));
+        cal->SetColorDate(QColor(0x11, 0x22, 0x33));
+        cal->SetColorCnHolDay(QColor(0x01, 0x02, 0x03));
+        cal->SetDateTime(Day(date.year(), date.month(), date.day()));
+        const calendar::TcnDateInf& s = cal->DaySlot(SlotOfDay(date.year(), date.month(), date.day()));
+        QCOMPARE(s.CnMonth, cnMonth);
+        QCOMPARE(s.CnDay, cnDay);
         QCOMPARE(s.CnText, text);
-        const QColor expected = colorOf == "LunarHolDay" ? cal->ColorLunarHolDay()
-                              : colorOf == "CnHolDay"    ? cal->ColorCnHolDay()
-                              : colorOf == "Holiday"     ? cal->ColorHoliday()
-                                                         : cal->ColorCnDate();
-        QCOMPARE(s.CnColor, expected);
-        // Information texts of the selected day and the date line.
+        QCOMPARE(s.CnColor.name(), cnColor);
+        QCOMPARE(s.DayColor.name(), dayColor);
+    }
+
+    // The texts about the selected day: the sign, the lunar year, the date line.
+    void selectedDayTexts()
+    {
+        Make();
+        cal->SetDateTime(Day(2024, 2, 10));
         QCOMPARE(cal->DaySlot(40).DayText, QStringLiteral("宝瓶"));
         QCOMPARE(cal->DaySlot(41).DayText, QStringLiteral("甲辰"));
         QCOMPARE(cal->DaySlot(42).DayText, QStringLiteral("龙年"));
+        QCOMPARE(cal->CnMonth(), QStringLiteral("正月"));
+        QCOMPARE(cal->CnDay(), QStringLiteral("初一"));
         QCOMPARE(cal->CnDate(), QStringLiteral("正月初一"));
         QCOMPARE(cal->findChild<QLabel*>("FDateLineLabel")->text(), QStringLiteral("2024-02-10 农历正月初一"));
     }
@@ -531,34 +552,12 @@ private slots:
         QCOMPARE(cal->DaySlot(SlotOfDay(y, m, d)).CnText, cellText);
     }
 
-    void festivalOutranksSolarTerm()
-    {
-        // Look for a day that is both a lunar festival and a solar-term day.
-        lunar::TChnCal rec;
-        double found = 0;
-        for (double d = Day(1980, 1, 1); d < Day(2060, 1, 1) && found == 0; d += 1) {
-            rec.SetDate(d);
-            if (!rec.FSolarTerm.empty() && !rec.FCnHolDay.empty())
-                found = d;
-        }
-        QVERIFY2(found != 0, "no day with both a lunar festival and a solar term");
-        Make();
-        cal->SetDateTime(found);
-        int y = 0, m = 0, d = 0;
-        lunar::DecodeDate(found, y, m, d);
-        const calendar::TcnDateInf& s = cal->DaySlot(SlotOfDay(y, m, d));
-        QCOMPARE(s.CnText, U8(rec.FCnHolDay));
-        QCOMPARE(s.CnColor, cal->ColorCnHolDay());
-    }
-
     void dateLineBefore1949ShowsEra()
     {
         Make();
         cal->SetDateTime(Day(1900, 1, 31));
-        lunar::TChnCal rec;
-        rec.SetDate(Day(1900, 1, 31));
         QCOMPARE(cal->findChild<QLabel*>("FDateLineLabel")->text(),
-                 U8(rec.FEraText) + QStringLiteral(" 农历正月初一"));
+                 QStringLiteral("[清]德宗 爱新觉罗载湉 光绪26年 农历正月初一"));
         QCOMPARE(cal->findChild<QLabel*>("FYearLabel")->text(), QStringLiteral("1900"));
         QCOMPARE(cal->findChild<QLabel*>("FMonthLabel")->text(), QStringLiteral("1"));
     }
@@ -968,11 +967,13 @@ private slots:
         QTest::addColumn<int>("month"); // negative: the leap month
         QTest::addColumn<int>("day");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("2024 正月十五") << 2024 << 1 << 15 << "2024-02-24";
-        QTest::newRow("2023 闰二月初一") << 2023 << -2 << 1 << "2023-03-22";
-        QTest::newRow("2023 二月三十") << 2023 << 2 << 30 << "2023-03-21";
-        QTest::newRow("1900 正月初一") << 1900 << 1 << 1 << "1900-01-31";
-        QTest::newRow("2033 闰十一月初一") << 2033 << -11 << 1 << "2033-12-22";
+        QTest::addColumn<QString>("solar"); // what the dialog shows of the day
+        QTest::newRow("2024 正月十五") << 2024 << 1 << 15 << "2024-02-24" << QStringLiteral("公历 2024年2月24日 星期六");
+        QTest::newRow("2023 闰二月初一") << 2023 << -2 << 1 << "2023-03-22" << QStringLiteral("公历 2023年3月22日 星期三");
+        QTest::newRow("2023 二月三十") << 2023 << 2 << 30 << "2023-03-21" << QStringLiteral("公历 2023年3月21日 星期二");
+        QTest::newRow("1900 正月初一") << 1900 << 1 << 1 << "1900-01-31" << QStringLiteral("公历 1900年1月31日 星期三");
+        QTest::newRow("2033 闰十一月初一") << 2033 << -11 << 1 << "2033-12-22"
+                                          << QStringLiteral("公历 2033年12月22日 星期四");
     }
     void lunarLookUpMovesTheCalendar()
     {
@@ -980,6 +981,7 @@ private slots:
         QFETCH(int, month);
         QFETCH(int, day);
         QFETCH(QString, expected);
+        QFETCH(QString, solar);
         Make();
         cal->SetDateTime(Day(2013, 1, 3));
         changes = 0;
@@ -989,7 +991,7 @@ private slots:
             QVERIFY(m >= 0);
             d->cmbMonth->setCurrentIndex(m);
             d->cmbDay->setCurrentIndex(day - 1);
-            QVERIFY(d->lblSolar->text().startsWith(QStringLiteral("公历 ")));
+            QCOMPARE(d->lblSolar->text(), solar);
             QTest::mouseClick(d->btnOk, Qt::LeftButton);
         });
         QCOMPARE(Ymd(cal->DateTime()), expected);
