@@ -1,4 +1,4 @@
-#include "calendar_marks.h"
+#include "app/calendar_marks.h"
 
 #include "platform/rtf.h"
 

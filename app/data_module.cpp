@@ -1,4 +1,4 @@
-#include "data_module.h"
+#include "app/data_module.h"
 
 #include "platform/program_dir.h"
 

@@ -1,7 +1,7 @@
 // Dorvel桌面日历: the program entry. No command line is read.
 
-#include "application.h"
-#include "startup.h"
+#include "app/application.h"
+#include "app/startup.h"
 
 int main(int argc, char** argv)
 {

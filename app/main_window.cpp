@@ -1,11 +1,11 @@
 // The main window's controls, their layout and the frame: moving, sizing,
 // the caption buttons and the settings menu.
 
-#include "main_window.h"
+#include "app/main_window.h"
 
-#include "picture_control.h"
-#include "settings_files.h"
-#include "web/web_panel.h"
+#include "app/picture_control.h"
+#include "app/settings_files.h"
+#include "app/web/web_panel.h"
 
 #include "calendar/chn_calendar_picker.h"
 #include "platform/autostart.h"

@@ -5,12 +5,12 @@
 // after that every save moves the dot of its own day, from the editor's text,
 // without a query.
 
-#include "main_window.h"
+#include "app/main_window.h"
 
-#include "calendar_marks.h"
-#include "data_module.h"
-#include "note_saver.h"
-#include "note_store.h"
+#include "app/calendar_marks.h"
+#include "app/data_module.h"
+#include "app/note_saver.h"
+#include "app/note_store.h"
 
 #include "calendar/chn_calendar_picker.h"
 #include "lunar/date_time.h"

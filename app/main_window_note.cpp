@@ -1,14 +1,14 @@
 // The main window's start-up steps, its saved bounds, and the day-note editor
 // bound to the note store.
 
-#include "main_window.h"
+#include "app/main_window.h"
 
-#include "application.h"
-#include "data_module.h"
-#include "note_saver.h"
-#include "note_store.h"
-#include "settings_files.h"
-#include "web/web_panel.h"
+#include "app/application.h"
+#include "app/data_module.h"
+#include "app/note_saver.h"
+#include "app/note_store.h"
+#include "app/settings_files.h"
+#include "app/web/web_panel.h"
 
 #include "calendar/calendar_clock.h"
 #include "calendar/chn_calendar_picker.h"

@@ -1,7 +1,7 @@
-#include "note_saver.h"
+#include "app/note_saver.h"
 
-#include "data_module.h"
-#include "note_store.h"
+#include "app/data_module.h"
+#include "app/note_store.h"
 
 NoteSaver::NoteSaver(QObject* parent) : QObject(parent)
 {

@@ -1,4 +1,4 @@
-#include "note_store.h"
+#include "app/note_store.h"
 
 #include <QDate>
 #include <QSqlError>

@@ -1,4 +1,4 @@
-#include "picture_control.h"
+#include "app/picture_control.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "settings_files.h"
+#include "app/settings_files.h"
 
 #include "platform/gbk_text.h"
 #include "platform/program_dir.h"

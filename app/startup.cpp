@@ -1,8 +1,8 @@
-#include "startup.h"
+#include "app/startup.h"
 
-#include "data_module.h"
-#include "main_window.h"
-#include "single_instance.h"
+#include "app/data_module.h"
+#include "app/main_window.h"
+#include "app/single_instance.h"
 
 #include "platform/fonts.h"
 #include "platform/program_dir.h"

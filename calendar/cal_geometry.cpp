@@ -1,4 +1,4 @@
-#include "cal_geometry.h"
+#include "calendar/cal_geometry.h"
 
 #include <algorithm>
 

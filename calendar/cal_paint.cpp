@@ -1,4 +1,4 @@
-#include "cal_paint.h"
+#include "calendar/cal_paint.h"
 
 #include <QFontMetrics>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "calendar_clock.h"
+#include "calendar/calendar_clock.h"
 
 #include "lunar/date_time.h"
 

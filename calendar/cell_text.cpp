@@ -1,6 +1,6 @@
-#include "cell_text.h"
+#include "calendar/cell_text.h"
 
-#include "cal_paint.h"
+#include "calendar/cal_paint.h"
 
 #include <QFontInfo>
 

@@ -1,10 +1,10 @@
 // Painting of TChnCalendar: the base image under everything and the grid cells.
 
-#include "chn_calendar_picker.h"
+#include "calendar/chn_calendar_picker.h"
 
-#include "cal_geometry.h"
-#include "cell_text.h"
-#include "draw_grid.h"
+#include "calendar/cal_geometry.h"
+#include "calendar/cell_text.h"
+#include "calendar/draw_grid.h"
 #include "lunar/date_time.h"
 
 #include <QPaintEvent>

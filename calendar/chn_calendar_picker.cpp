@@ -1,10 +1,10 @@
-#include "chn_calendar_picker.h"
+#include "calendar/chn_calendar_picker.h"
 
-#include "cal_geometry.h"
-#include "draw_grid.h"
+#include "calendar/cal_geometry.h"
+#include "calendar/draw_grid.h"
+#include "calendar/title_parts.h"
 #include "lunar/date_time.h"
 #include "platform/fonts.h"
-#include "title_parts.h"
 
 #include <QCursor>
 #include <QDate>

@@ -8,8 +8,8 @@
 // appearance property changes; its surface and every grid cell are copies of
 // that image with text on top. Painting never recomposes the base image.
 
-#include "cal_paint.h"
-#include "calendar_clock.h"
+#include "calendar/cal_paint.h"
+#include "calendar/calendar_clock.h"
 #include "lunar/chn_calendar_use.h"
 #include "lunar/off_days.h"
 

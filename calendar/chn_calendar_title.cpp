@@ -1,17 +1,17 @@
 // The title strip of TChnCalendar, its navigation and popup menus, the layout
 // switch between a titled and an untitled calendar, and window creation.
 
-#include "chn_calendar_picker.h"
+#include "calendar/chn_calendar_picker.h"
 
-#include "cal_geometry.h"
-#include "cal_paint.h"
-#include "cell_text.h"
-#include "draw_grid.h"
+#include "calendar/cal_geometry.h"
+#include "calendar/cal_paint.h"
+#include "calendar/cell_text.h"
+#include "calendar/draw_grid.h"
+#include "calendar/lunar_look_up_dlg.h"
+#include "calendar/title_parts.h"
 #include "lunar/date_time.h"
 #include "lunar/lunar_core.h"
-#include "lunar_look_up_dlg.h"
 #include "platform/fonts.h"
-#include "title_parts.h"
 
 #include <QAction>
 #include <QCursor>

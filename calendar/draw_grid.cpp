@@ -1,4 +1,4 @@
-#include "draw_grid.h"
+#include "calendar/draw_grid.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
-#include "lunar_look_up_dlg.h"
+#include "calendar/lunar_look_up_dlg.h"
 
-#include "cal_paint.h"
+#include "calendar/cal_paint.h"
 #include "lunar/chn_calendar_use.h"
 #include "lunar/date_time.h"
 #include "lunar/lunar_core.h"

@@ -1,4 +1,4 @@
-#include "title_parts.h"
+#include "calendar/title_parts.h"
 
 #include <QContextMenuEvent>
 #include <QFontMetrics>

@@ -2,11 +2,11 @@
 // refused with a message or gives a real date in 1..2100 that fills a record; a
 // lunar date is refused, not found, or found on a day that has it.
 
-#include "date_args.h"
+#include "tools/dorvel_lunar/date_args.h"
 
-#include "chn_calendar_use.h"
-#include "date_time.h"
-#include "lunar_core.h"
+#include "lunar/chn_calendar_use.h"
+#include "lunar/date_time.h"
+#include "lunar/lunar_core.h"
 
 #include <cstdint>
 #include <cstdlib>

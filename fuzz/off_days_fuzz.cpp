@@ -1,7 +1,7 @@
 // The user's file of days off and days worked: any bytes are read without harm,
 // every line is either taken or reported bad, and the look-ups stay sound.
 
-#include "off_days.h"
+#include "lunar/off_days.h"
 
 #include <algorithm>
 #include <cstdint>

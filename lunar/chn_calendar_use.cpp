@@ -1,11 +1,11 @@
-#include "chn_calendar_use.h"
+#include "lunar/chn_calendar_use.h"
 
 #include <charconv>
 #include <vector>
 
-#include "date_time.h"
-#include "era_table.h"
-#include "lunar_core.h"
+#include "lunar/date_time.h"
+#include "lunar/era_table.h"
+#include "lunar/lunar_core.h"
 
 namespace lunar {
 

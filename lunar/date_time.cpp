@@ -1,4 +1,4 @@
-#include "date_time.h"
+#include "lunar/date_time.h"
 
 #include <cmath>
 

@@ -4,7 +4,7 @@
 // count of 1899-12-30, and they are read as dates of the proleptic Gregorian
 // calendar (so 1582-10-10 exists here, while FixedDay calls it a gap day).
 
-#include "lunar_core.h"
+#include "lunar/lunar_core.h"
 
 namespace lunar {
 

@@ -1,9 +1,9 @@
-#include "lunar_core.h"
+#include "lunar/lunar_core.h"
 
 #include <cmath>
 #include <mutex>
 
-#include "date_time.h"
+#include "lunar/date_time.h"
 
 namespace lunar {
 

@@ -9,7 +9,7 @@
 #include <array>
 #include <string_view>
 
-#include "leap_months_table.h"
+#include "lunar/leap_months_table.h"
 
 namespace lunar {
 

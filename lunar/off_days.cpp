@@ -1,8 +1,8 @@
-#include "off_days.h"
+#include "lunar/off_days.h"
 
 #include <algorithm>
 
-#include "lunar_core.h"
+#include "lunar/lunar_core.h"
 
 namespace lunar {
 

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "off_days_table.h"
+#include "lunar/off_days_table.h"
 
 namespace lunar {
 

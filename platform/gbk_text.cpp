@@ -1,4 +1,4 @@
-#include "gbk_text.h"
+#include "platform/gbk_text.h"
 
 #include <QFile>
 #include <QSaveFile>

@@ -1,4 +1,4 @@
-#include "internet.h"
+#include "platform/internet.h"
 
 #include <QEventLoop>
 #include <QHostAddress>

@@ -1,4 +1,4 @@
-#include "light_palette.h"
+#include "platform/light_palette.h"
 
 #include <QColor>
 #include <QPalette>

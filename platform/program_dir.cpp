@@ -1,4 +1,4 @@
-#include "program_dir.h"
+#include "platform/program_dir.h"
 
 #include <QCoreApplication>
 #include <QDir>

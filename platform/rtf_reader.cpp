@@ -2,9 +2,9 @@
 // rich-edit control writes, and damaged input as far as it makes sense; and
 // loading a stored note, RTF or plain text.
 
-#include "rtf.h"
+#include "platform/rtf.h"
 
-#include "gbk_text.h"
+#include "platform/gbk_text.h"
 
 #include <QColor>
 #include <QHash>

@@ -1,7 +1,7 @@
 // Writing a QTextDocument as RTF: the text with its character formatting and
 // the paragraphs with their alignment.
 
-#include "rtf.h"
+#include "platform/rtf.h"
 
 #include <QColor>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "window_activation.h"
+#include "platform/window_activation.h"
 
 #include <QGuiApplication>
 #include <QString>

@@ -17,25 +17,24 @@ for stage in $stages; do
   case $stage in
     release)
       cmake --preset default
-      cmake --build build --parallel "$jobs"
-      ctest --test-dir build --output-on-failure --parallel "$jobs" --timeout 900
+      cmake --build --preset default --parallel "$jobs"
+      ctest --preset default --parallel "$jobs"
       ;;
     asan)
-      # Qt and fontconfig keep caches for the life of the process; leak reports of
-      # them at exit are noise, so leak checking is off and everything else is fatal.
-      # The Chromium inside Qt WebEngine frees some objects through a base type
-      # (new-delete-type-mismatch in its own code), so that one check is off too.
-      export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:new_delete_type_mismatch=0
-      export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+      # The asan presets set ASAN_OPTIONS and UBSAN_OPTIONS for the build (which
+      # runs the month pictures tool) and the tests. Qt and fontconfig keep caches
+      # for the life of the process; leak reports of them at exit are noise, so
+      # leak checking is off and everything else is fatal. The Chromium inside Qt
+      # WebEngine frees some objects through a base type (new-delete-type-mismatch
+      # in its own code), so that one check is off too.
       cmake --preset asan
-      cmake --build build-asan --parallel "$jobs"
-      ctest --test-dir build-asan --output-on-failure --parallel "$jobs" --timeout 1800
-      unset ASAN_OPTIONS UBSAN_OPTIONS
+      cmake --build --preset asan --parallel "$jobs"
+      ctest --preset asan --parallel "$jobs"
       ;;
     fuzz)
       cmake --preset fuzz -DDORVEL_FUZZ_SECONDS="${DORVEL_FUZZ_SECONDS:-30}"
-      cmake --build build-fuzz --target fuzz_all --parallel "$jobs"
-      ctest --test-dir build-fuzz -L fuzz --output-on-failure --parallel "$jobs"
+      cmake --build --preset fuzz --parallel "$jobs"
+      ctest --preset fuzz --parallel "$jobs"
       ;;
     *)
       echo "unknown test stage: $stage" >&2

@@ -1,4 +1,4 @@
-#include "art.h"
+#include "wallpaper/art.h"
 
 #include <QGuiApplication>
 #include <QLinearGradient>

@@ -1,8 +1,8 @@
-#include "compose.h"
+#include "wallpaper/compose.h"
 
-#include "composer_windows.h"
-#include "global.h"
-#include "image_io.h"
+#include "wallpaper/composer_windows.h"
+#include "wallpaper/global.h"
+#include "wallpaper/image_io.h"
 
 #include "platform/program_dir.h"
 

@@ -1,8 +1,8 @@
-#include "desk_bg_set.h"
+#include "wallpaper/desk_bg_set.h"
 
-#include "desktop_wallpaper.h"
-#include "global.h"
-#include "image_io.h"
+#include "wallpaper/desktop_wallpaper.h"
+#include "wallpaper/global.h"
+#include "wallpaper/image_io.h"
 
 #include "platform/program_dir.h"
 

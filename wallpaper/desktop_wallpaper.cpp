@@ -1,4 +1,4 @@
-#include "desktop_wallpaper.h"
+#include "wallpaper/desktop_wallpaper.h"
 
 #include <QFileInfo>
 #include <QProcess>

@@ -1,6 +1,6 @@
-#include "global.h"
+#include "wallpaper/global.h"
 
-#include "image_io.h"
+#include "wallpaper/image_io.h"
 
 #include "platform/gbk_text.h"
 #include "platform/program_dir.h"

@@ -1,4 +1,4 @@
-#include "image_io.h"
+#include "wallpaper/image_io.h"
 
 #include <QFile>
 #include <QImageReader>

@@ -1,7 +1,7 @@
-#include "info_frm.h"
+#include "wallpaper/info_frm.h"
 
-#include "art.h"
-#include "global.h"
+#include "wallpaper/art.h"
+#include "wallpaper/global.h"
 
 #include "platform/gbk_text.h"
 #include "platform/light_palette.h"

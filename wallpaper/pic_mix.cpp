@@ -1,4 +1,4 @@
-#include "pic_mix.h"
+#include "wallpaper/pic_mix.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -1,9 +1,9 @@
-#include "pic_sel.h"
+#include "wallpaper/pic_sel.h"
 
-#include "art.h"
-#include "global.h"
-#include "image_io.h"
-#include "info_frm.h"
+#include "wallpaper/art.h"
+#include "wallpaper/global.h"
+#include "wallpaper/image_io.h"
+#include "wallpaper/info_frm.h"
 
 #include "platform/gbk_text.h"
 #include "platform/light_palette.h"

@@ -1,4 +1,4 @@
-#include "app_event.h"
+#include "app/web/app_event.h"
 
 #include <QContextMenuEvent>
 #include <QCursor>

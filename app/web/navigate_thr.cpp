@@ -1,4 +1,4 @@
-#include "navigate_thr.h"
+#include "app/web/navigate_thr.h"
 
 #include "platform/internet.h"
 

@@ -1,7 +1,7 @@
 // The browser module: webLink, a QWebEngineView on a profile of its own that
 // keeps everything in memory. Built as a loadable module (see web_link.h).
 
-#include "web_link.h"
+#include "app/web/web_link.h"
 
 #include <QQuickWindow>
 #include <QWebEnginePage>

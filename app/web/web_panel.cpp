@@ -1,8 +1,8 @@
-#include "web_panel.h"
+#include "app/web/web_panel.h"
 
-#include "app_event.h"
-#include "navigate_thr.h"
-#include "web_link.h"
+#include "app/web/app_event.h"
+#include "app/web/navigate_thr.h"
+#include "app/web/web_link.h"
 
 #include "app/settings_files.h"
 #include "platform/program_dir.h"

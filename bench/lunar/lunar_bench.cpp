@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "chn_calendar_use.h"
-#include "date_time.h"
-#include "lunar_core.h"
-#include "off_days.h"
+#include "lunar/chn_calendar_use.h"
+#include "lunar/date_time.h"
+#include "lunar/lunar_core.h"
+#include "lunar/off_days.h"
 
 namespace {
 

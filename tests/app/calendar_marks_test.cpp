@@ -2,8 +2,8 @@
 // read once per shown month and then kept up by the saves, and 休/班 from the
 // built-in table and the user's data\holidays.ini.
 
-#include "db_locker.h"
 #include "program_fixture.h"
+#include "tests/app/db_locker.h"
 
 #include "app/calendar_marks.h"
 #include "app/note_store.h"

@@ -3,14 +3,14 @@
 // None of them may lose a note that was stored before, and a note that cannot
 // be stored shows a sign and is tried again.
 
-#include "db_locker.h"
 #include "program_fixture.h"
+#include "tests/app/db_locker.h"
 
 #include "app/note_saver.h"
 #include "app/note_store.h"
+#include "platform/rtf.h"
 #include "wallpaper/compose.h"
 #include "wallpaper/global.h"
-#include "platform/rtf.h"
 
 #include <QImage>
 #include <QLabel>

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <string>
 
-#include "chn_calendar_use.h"
-#include "date_time.h"
-#include "era_table.h"
-#include "lunar_core.h"
+#include "lunar/chn_calendar_use.h"
+#include "lunar/date_time.h"
+#include "lunar/era_table.h"
+#include "lunar/lunar_core.h"
 
 namespace lunar {
 namespace {

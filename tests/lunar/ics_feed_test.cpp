@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "ics_feed.h"
+#include "tools/dorvel_lunar/ics_feed.h"
 
 namespace lunar_cli {
 namespace {

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "lunar_core.h"
+#include "lunar/lunar_core.h"
 
 namespace lunar {
 namespace {

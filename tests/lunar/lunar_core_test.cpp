@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "date_time.h"
-#include "lunar_core.h"
+#include "lunar/date_time.h"
+#include "lunar/lunar_core.h"
 
 namespace lunar {
 namespace {

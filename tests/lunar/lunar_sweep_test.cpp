@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "chn_calendar_use.h"
-#include "date_time.h"
-#include "lunar_core.h"
+#include "lunar/chn_calendar_use.h"
+#include "lunar/date_time.h"
+#include "lunar/lunar_core.h"
 
 namespace lunar {
 namespace {

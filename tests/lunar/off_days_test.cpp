@@ -5,9 +5,9 @@
 #include <map>
 #include <string>
 
-#include "chn_calendar_use.h"
-#include "date_time.h"
-#include "off_days.h"
+#include "lunar/chn_calendar_use.h"
+#include "lunar/date_time.h"
+#include "lunar/off_days.h"
 
 namespace lunar {
 namespace {

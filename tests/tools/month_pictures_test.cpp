@@ -1,7 +1,7 @@
 // The supplied month pictures: drawn by the calendar control on white, without
 // a selection, one file per month in the program directory.
 
-#include "month_picture.h"
+#include "tools/month_pictures/month_picture.h"
 
 #include "platform/fonts.h"
 #include "wallpaper/image_io.h"

@@ -1,6 +1,6 @@
-#include "date_args.h"
+#include "tools/dorvel_lunar/date_args.h"
 
-#include "date_time.h"
+#include "lunar/date_time.h"
 
 namespace lunar_cli {
 

@@ -1,10 +1,10 @@
-#include "ics_feed.h"
+#include "tools/dorvel_lunar/ics_feed.h"
 
 #include <cstdio>
 
-#include "chn_calendar_use.h"
-#include "date_time.h"
-#include "lunar_core.h"
+#include "lunar/chn_calendar_use.h"
+#include "lunar/date_time.h"
+#include "lunar/lunar_core.h"
 
 namespace lunar_cli {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "off_days.h"
+#include "lunar/off_days.h"
 
 namespace lunar_cli {
 

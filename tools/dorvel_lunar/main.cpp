@@ -22,12 +22,12 @@
 #include <string_view>
 #include <vector>
 
-#include "chn_calendar_use.h"
-#include "date_args.h"
-#include "date_time.h"
-#include "ics_feed.h"
-#include "lunar_core.h"
-#include "off_days_file.h"
+#include "lunar/chn_calendar_use.h"
+#include "lunar/date_time.h"
+#include "lunar/lunar_core.h"
+#include "tools/dorvel_lunar/date_args.h"
+#include "tools/dorvel_lunar/ics_feed.h"
+#include "tools/dorvel_lunar/off_days_file.h"
 
 namespace {
 

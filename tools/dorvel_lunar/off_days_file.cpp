@@ -1,4 +1,4 @@
-#include "off_days_file.h"
+#include "tools/dorvel_lunar/off_days_file.h"
 
 #include <algorithm>
 #include <cstdio>

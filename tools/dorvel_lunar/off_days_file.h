@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "off_days.h"
+#include "lunar/off_days.h"
 
 namespace lunar_cli {
 

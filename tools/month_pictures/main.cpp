@@ -3,7 +3,7 @@
 //
 // usage: dorvel-month-pictures PROGRAM_DIR [FIRST_YEAR LAST_YEAR]   (2024 2040)
 
-#include "month_picture.h"
+#include "tools/month_pictures/month_picture.h"
 
 #include "platform/fonts.h"
 #include "wallpaper/image_io.h"

@@ -1,4 +1,4 @@
-#include "month_picture.h"
+#include "tools/month_pictures/month_picture.h"
 
 #include "calendar/chn_calendar_picker.h"
 #include "lunar/date_time.h"
