@@ -17,6 +17,13 @@
 
 namespace calendar {
 
+// Where the slots lie in the grid: a 31-day month that begins on a Saturday
+// (column 7) ends in the last day slot; the texts about the selected day fill
+// columns 5 to 7 of row 6.
+static_assert(TChnCalendar::LastDaySlot == SlotOf(7, 1) + 31 - 1);
+static_assert(SlotOf(5, 6) == TChnCalendar::ConstellationSlot && SlotOf(6, 6) == TChnCalendar::YearNameSlot &&
+              SlotOf(7, 6) == TChnCalendar::AnimalSlot);
+
 namespace {
 
 const QColor WeekendDayColor(0xFF, 0x00, 0x00);

@@ -26,7 +26,7 @@ bool EncodeDate(int year, int month, int day, double& out) noexcept {
 int DayOfWeek(double dateTime) noexcept {
     int n = 0;
     if (!FixedDayOfDateTime(dateTime, n)) return 0;
-    return n % 7 + 1; // day 1 of the count is a Monday, so a multiple of 7 is a Sunday
+    return WeekdayOfFixedDay(n);
 }
 
 } // namespace lunar

@@ -20,6 +20,13 @@ static_assert(FirstDateTimeDay == -693593 && LastDateTimeDay == 2958465);
 // The date-time of 00:00 on day N of the engine's count.
 constexpr double DateTimeOfFixedDay(int N) noexcept { return double(N - DateTimeEpoch); }
 
+// Day of week of day N >= 1 of the engine's count, 1 = Sunday .. 7 = Saturday:
+// day 1, 0001-01-01, was a Monday.
+constexpr int WeekdayOfFixedDay(int N) noexcept { return N % 7 + 1; }
+static_assert(WeekdayOfFixedDay(1) == 2 && WeekdayOfFixedDay(DateTimeEpoch) == 7); // 1899-12-30: a Saturday
+static_assert(WeekdayOfFixedDay(GregorianFixedDay(2024, 2, 10)) == 7 &&
+              WeekdayOfFixedDay(GregorianFixedDay(2013, 1, 1)) == 3); // a Saturday, a Tuesday
+
 // The engine's day count of the day a date-time falls on: its integer part,
 // truncated toward zero, so that the fraction is the time of day on either side
 // of 1899-12-30 (-1.25 is 1899-12-29 06:00). False for values outside years
