@@ -2,8 +2,6 @@
 
 #include "app/single_instance.h"
 
-#include "calendar/chn_calendar_picker.h"
-#include "platform/clock.h"
 #include "platform/fonts.h"
 #include "platform/program_dir.h"
 #include "platform/user_dialogs.h"
@@ -78,8 +76,6 @@ bool Program::StartUp()
     QApplication::setWindowIcon(ProgramIcon());
     InstallChineseTranslations();
     platform::InstallFontSubstitutions();
-    // The calendar asks the program's one clock for "now", so tests can pin it.
-    calendar::TChnCalendar::SetNowFunction([] { return platform::ToDateTimeValue(platform::Now()); });
 
     FDM.Make().DataModuleCreate();
     if (!DM->Connected())
