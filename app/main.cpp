@@ -7,7 +7,7 @@ int main(int argc, char** argv)
 {
     // No Qt::AA_ShareOpenGLContexts: it would load the OpenGL driver at every
     // start; the web panel makes the shared context only when it needs the browser.
-    TApplication app(argc, argv);
+    Application app(argc, argv);
     // Everything the program makes goes, last first, before the application object.
     Program program;
     // A second start from the same program directory shows the running copy.

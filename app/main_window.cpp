@@ -41,9 +41,9 @@ constexpr int kFrameWidth = 4; // the sizing frame along the window's edges
 using platform::MakePixelFont;
 
 // A white panel inside a raised outer and a lowered inner bevel, 2 pixels in all.
-class TBevelPanel : public QFrame {
+class BevelPanel : public QFrame {
 public:
-    explicit TBevelPanel(QWidget* parent) : QFrame(parent) { setContentsMargins(2, 2, 2, 2); }
+    explicit BevelPanel(QWidget* parent) : QFrame(parent) { setContentsMargins(2, 2, 2, 2); }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -65,9 +65,9 @@ protected:
 };
 
 // A panel filled with one colour.
-class TColorPanel : public QWidget {
+class ColorPanel : public QWidget {
 public:
-    TColorPanel(QWidget* parent, const QColor& color) : QWidget(parent), FColor(color) {}
+    ColorPanel(QWidget* parent, const QColor& color) : QWidget(parent), FColor(color) {}
 
 protected:
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), FColor); }
@@ -230,24 +230,24 @@ void TMainFrm::CreateControls()
     imgRedColor->setCursor(Qt::PointingHandCursor);
     imgRedColor->OnClick = [this] { imgRedColorClick(); };
 
-    pnlLeft = new TColorPanel(this, QColor(0xD8, 0xE3, 0xF3));
+    pnlLeft = new ColorPanel(this, QColor(0xD8, 0xE3, 0xF3));
     pnlLeft->setObjectName(QStringLiteral("pnlLeft"));
     Place(pnlLeft, QRect(4, 80, 302, 441), Anchor::Fixed);
-    pnlWeb = new TColorPanel(pnlLeft, Qt::white);
+    pnlWeb = new ColorPanel(pnlLeft, Qt::white);
     pnlWeb->setObjectName(QStringLiteral("pnlWeb"));
     pnlWeb->setGeometry(1, 1, 300, 250); // children outside it are clipped
     if (UseWebPanel)
-        webPanel = new TWebPanel(pnlWeb);
+        webPanel = new WebPanel(pnlWeb);
     imgAddToDesk = new widgets::Picture(pnlLeft, QStringLiteral("imgAddToDesk"), QStringLiteral(":/assets/add_to_desk.png"));
     imgAddToDesk->setGeometry(54, 264, 200, 93);
     imgAddToDesk->SetStretch(true);
     imgAddToDesk->setCursor(Qt::PointingHandCursor);
     imgAddToDesk->OnClick = [this] { imgAddToDeskClick(this, FBackgroundName, FBackgroundIndex); };
 
-    pngRight = new TColorPanel(this, Qt::white);
+    pngRight = new ColorPanel(this, Qt::white);
     pngRight->setObjectName(QStringLiteral("pngRight"));
     Place(pngRight, QRect(315, 80, 423, 381), Anchor::AllEdges);
-    pnlABC = new TBevelPanel(pngRight);
+    pnlABC = new BevelPanel(pngRight);
     pnlABC->setObjectName(QStringLiteral("pnlABC"));
 
     chnRili = new calendar::TChnCalendar(pnlABC);

@@ -16,7 +16,7 @@ class QMenu;
 class QPushButton;
 class QTextEdit;
 class NoteSaver;
-class TWebPanel;
+class WebPanel;
 namespace calendar {
 class TChnCalendar;
 }
@@ -61,7 +61,7 @@ public:
     widgets::Picture* imgRedColor = nullptr;
     QWidget* pnlLeft = nullptr;
     QWidget* pnlWeb = nullptr;
-    TWebPanel* webPanel = nullptr; // the pages of pnlWeb, webLink among them
+    WebPanel* webPanel = nullptr; // the pages of pnlWeb, webLink among them
     widgets::Picture* imgAddToDesk = nullptr;
     QWidget* pngRight = nullptr;
     QFrame* pnlABC = nullptr;

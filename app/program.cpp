@@ -52,16 +52,16 @@ void Program::InstallChineseTranslations()
 
 bool Program::ClaimProgramDirectory(int& exitCode)
 {
-    FInstance = std::make_unique<TSingleInstance>(platform::ProgramDir());
+    FInstance = std::make_unique<SingleInstance>(platform::ProgramDir());
     // A copy that is still starting gets a few seconds to begin listening.
     switch (FInstance->ClaimDirectory(5000)) {
-    case TSingleInstance::Claim::First:
+    case SingleInstance::Claim::First:
         FInstance->OnActivate = [](const QString& token) { ActivateMainWindow(token); };
         return true;
-    case TSingleInstance::Claim::HandedOver:
+    case SingleInstance::Claim::HandedOver:
         exitCode = 0;
         break;
-    case TSingleInstance::Claim::NoAnswer:
+    case SingleInstance::Claim::NoAnswer:
         InstallChineseTranslations();
         platform::Dialogs().ShowMessage(nullptr, QStringLiteral("Dorvel桌面日历已在运行，但没有响应，请稍后再试。"));
         exitCode = 1;

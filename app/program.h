@@ -15,7 +15,7 @@
 #include <memory>
 
 class QTranslator;
-class TSingleInstance;
+class SingleInstance;
 
 // One object of the program and its global name, which points at the object
 // while it lives and is null otherwise.
@@ -73,7 +73,7 @@ public:
 private:
     void InstallChineseTranslations();
 
-    std::unique_ptr<TSingleInstance> FInstance;
+    std::unique_ptr<SingleInstance> FInstance;
     std::unique_ptr<QTranslator> FTranslator;
     // In the order of creation: the members go last first.
     Published<TDM> FDM{DM};

@@ -27,7 +27,7 @@ constexpr char kShown[] = "shown\n";
 
 } // namespace
 
-TSingleInstance::TSingleInstance(const QString& programDir, QObject* parent) : QObject(parent)
+SingleInstance::SingleInstance(const QString& programDir, QObject* parent) : QObject(parent)
 {
     // The same folder reached by another path (a symbolic link) is the same program.
     const QFileInfo dir(programDir);
@@ -46,7 +46,7 @@ TSingleInstance::TSingleInstance(const QString& programDir, QObject* parent) : Q
 #endif
 }
 
-TSingleInstance::~TSingleInstance()
+SingleInstance::~SingleInstance()
 {
     delete FServer;
 #ifdef _WIN32
@@ -58,7 +58,7 @@ TSingleInstance::~TSingleInstance()
 #endif
 }
 
-bool TSingleInstance::TakeLock()
+bool SingleInstance::TakeLock()
 {
 #ifdef _WIN32
     HANDLE mutex = CreateMutexW(nullptr, FALSE, reinterpret_cast<LPCWSTR>(FLockName.utf16()));
@@ -83,7 +83,7 @@ bool TSingleInstance::TakeLock()
 #endif
 }
 
-void TSingleInstance::Listen()
+void SingleInstance::Listen()
 {
     // Holding the lock, no live copy uses the socket: one left by a killed
     // copy goes.
@@ -110,7 +110,7 @@ void TSingleInstance::Listen()
     FServer->listen(FSocketName); // failing, later starts wait and give up: never worse than no hand-over
 }
 
-bool TSingleInstance::AskRunningCopy()
+bool SingleInstance::AskRunningCopy()
 {
     QLocalSocket socket;
     socket.connectToServer(FSocketName);
@@ -125,7 +125,7 @@ bool TSingleInstance::AskRunningCopy()
     return socket.readLine() == kShown;
 }
 
-TSingleInstance::Claim TSingleInstance::ClaimDirectory(int timeoutMs)
+SingleInstance::Claim SingleInstance::ClaimDirectory(int timeoutMs)
 {
     QElapsedTimer waited;
     waited.start();

@@ -17,11 +17,11 @@
 
 class QLocalServer;
 
-class TSingleInstance : public QObject {
+class SingleInstance : public QObject {
     Q_OBJECT
 public:
-    explicit TSingleInstance(const QString& programDir, QObject* parent = nullptr);
-    ~TSingleInstance() override;
+    explicit SingleInstance(const QString& programDir, QObject* parent = nullptr);
+    ~SingleInstance() override;
 
     enum class Claim {
         First,      // no other copy runs here: this one now does

@@ -54,7 +54,7 @@ void MoveByPart(QWidget* part)
     part->installEventFilter(new MoveFilter(part));
 }
 
-void TShape::paintEvent(QPaintEvent*)
+void Shape::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setPen(FPen);
@@ -72,7 +72,7 @@ TInforFrm::TInforFrm(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHint 
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
 
-    shpBG = new wallpaper::TShape(this, QColor(0xD8, 0xE3, 0xF3));
+    shpBG = new wallpaper::Shape(this, QColor(0xD8, 0xE3, 0xF3));
     shpBG->setObjectName(QStringLiteral("shpBG"));
     shpBG->setGeometry(0, 0, 344, 156);
     wallpaper::MoveByPart(shpBG);

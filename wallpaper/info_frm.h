@@ -38,9 +38,9 @@ void CentreOn(QWidget* window, QWidget* owner);
 void MoveByPart(QWidget* part);
 
 // A rectangle outline in one colour over the whole widget (the windows' shapes).
-class TShape : public QWidget {
+class Shape : public QWidget {
 public:
-    TShape(QWidget* parent, QColor pen) : QWidget(parent), FPen(pen) {}
+    Shape(QWidget* parent, QColor pen) : QWidget(parent), FPen(pen) {}
 
 protected:
     void paintEvent(QPaintEvent*) override;

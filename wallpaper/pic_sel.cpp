@@ -55,7 +55,7 @@ TPicSelFrm::TPicSelFrm(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHin
     imgLogo->adjustSize();
     imgLogo->setAttribute(Qt::WA_TransparentForMouseEvents);
 
-    Shape1 = new wallpaper::TShape(this, QColor(0x40, 0x80, 0x80));
+    Shape1 = new wallpaper::Shape(this, QColor(0x40, 0x80, 0x80));
     Shape1->setAttribute(Qt::WA_TransparentForMouseEvents);
     Shape1->setObjectName(QStringLiteral("Shape1"));
     Shape1->setGeometry(8, 55, 321, 162);

@@ -6,21 +6,21 @@
 #include <QMouseEvent>
 #include <QWidget>
 
-TAppEvent1::TAppEvent1(QWidget* pnlWeb, QObject* parent)
+AppEvents::AppEvents(QWidget* pnlWeb, QObject* parent)
     : QObject(parent), FPnlWeb(pnlWeb), FPmEmpty(std::make_unique<QMenu>())
 {
     setObjectName(QStringLiteral("AppEvent1"));
     FPmEmpty->setObjectName(QStringLiteral("pmEmpty"));
 }
 
-TAppEvent1::~TAppEvent1() = default;
+AppEvents::~AppEvents() = default;
 
-bool TAppEvent1::eventFilter(QObject* watched, QEvent* event)
+bool AppEvents::eventFilter(QObject* watched, QEvent* event)
 {
     return AppEvent1Message(watched, event);
 }
 
-bool TAppEvent1::insidePage(QObject* target) const
+bool AppEvents::insidePage(QObject* target) const
 {
     if (!FPnlWeb || !target || !target->isWidgetType())
         return false;
@@ -30,7 +30,7 @@ bool TAppEvent1::insidePage(QObject* target) const
     return w != FPnlWeb && FPnlWeb->isAncestorOf(w);
 }
 
-bool TAppEvent1::AppEvent1Message(QObject* target, QEvent* event)
+bool AppEvents::AppEvent1Message(QObject* target, QEvent* event)
 {
     // The type test comes first: this runs for every event of the application.
     switch (event->type()) {

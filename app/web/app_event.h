@@ -10,15 +10,15 @@ class QEvent;
 class QMenu;
 class QWidget;
 
-class TAppEvent1 : public QObject {
+class AppEvents : public QObject {
     Q_OBJECT
 public:
     // pnlWeb: the panel whose pages (webLink, the browser, and the light widget
     // of the local page, with every widget inside them) have their right clicks
     // swallowed; the panel itself is not a page. Install the object with
     // qApp->installEventFilter.
-    explicit TAppEvent1(QWidget* pnlWeb, QObject* parent = nullptr);
-    ~TAppEvent1() override;
+    explicit AppEvents(QWidget* pnlWeb, QObject* parent = nullptr);
+    ~AppEvents() override;
 
     // Sees every event before it is delivered; true marks it handled, which
     // stops its delivery. Right-button presses, releases and double clicks aimed

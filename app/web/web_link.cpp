@@ -15,9 +15,9 @@ namespace {
 // pictures many times over.
 constexpr int kHttpCacheBytes = 4 * 1024 * 1024;
 
-class TWebLink : public QWebEngineView {
+class WebLink : public QWebEngineView {
 public:
-    explicit TWebLink(QWidget* parent) : QWebEngineView(parent)
+    explicit WebLink(QWidget* parent) : QWebEngineView(parent)
     {
         // Off the record: cache, cookies and storage stay in memory, so the
         // program writes nothing outside its folder.
@@ -30,7 +30,7 @@ public:
         setPage(page);
     }
     // The page goes before its profile (the profile, a child, goes after this body).
-    ~TWebLink() override { delete page(); }
+    ~WebLink() override { delete page(); }
 };
 
 } // namespace
@@ -42,7 +42,7 @@ extern "C" Q_DECL_EXPORT QWidget* DorvelCreateWebLink(QWidget* pnlWeb, const QUr
     // (no OpenGL in the program; 35 MB less than Qt Quick's OpenGL drawing).
     if (QQuickWindow::graphicsApi() != QSGRendererInterface::Software)
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    auto* webLink = new TWebLink(pnlWeb);
+    auto* webLink = new WebLink(pnlWeb);
     webLink->setObjectName(QStringLiteral("webLink"));
     webLink->setGeometry(-11, -16, 2000, 841);
     QObject::connect(webLink, &QWebEngineView::loadFinished, webLink, loaded);

@@ -14,7 +14,7 @@ class QWidget;
 // has it load url. loaded(ok) is called at the end of every load. The browser
 // keeps everything in memory (no files on disk), never takes the keyboard
 // focus on a load, and is destroyed with pnlWeb.
-using TCreateWebLink = QWidget* (*)(QWidget* pnlWeb, const QUrl& url, const std::function<void(bool)>& loaded);
+using CreateWebLinkFunction = QWidget* (*)(QWidget* pnlWeb, const QUrl& url, const std::function<void(bool)>& loaded);
 
-// The name under which the module exports its TCreateWebLink.
+// The name under which the module exports its CreateWebLinkFunction.
 inline constexpr char CreateWebLinkSymbol[] = "DorvelCreateWebLink";

@@ -71,14 +71,14 @@ void setSharedOpenGlContext()
 // The variables PrepareBrowserEnvironment may set. They matter only while the
 // browser engine starts; restored afterwards, so programs started later (the
 // user's own browser for a link) do not inherit them.
-class TBrowserEnvironmentScope {
+class BrowserEnvironmentScope {
 public:
-    TBrowserEnvironmentScope()
+    BrowserEnvironmentScope()
     {
         for (const char* name : kNames)
             FSaved.append(qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
     }
-    ~TBrowserEnvironmentScope()
+    ~BrowserEnvironmentScope()
     {
         for (int i = 0; i < FSaved.size(); ++i) {
             if (FSaved[i])
@@ -87,8 +87,8 @@ public:
                 qunsetenv(kNames[i]);
         }
     }
-    TBrowserEnvironmentScope(const TBrowserEnvironmentScope&) = delete;
-    TBrowserEnvironmentScope& operator=(const TBrowserEnvironmentScope&) = delete;
+    BrowserEnvironmentScope(const BrowserEnvironmentScope&) = delete;
+    BrowserEnvironmentScope& operator=(const BrowserEnvironmentScope&) = delete;
 
 private:
     static constexpr const char* kNames[] = {"QTWEBENGINE_CHROMIUM_FLAGS", "QTWEBENGINE_DISABLE_SANDBOX",
@@ -97,15 +97,15 @@ private:
 };
 
 // The module's entry, or null when the module cannot be loaded.
-TCreateWebLink loadBrowserModule()
+CreateWebLinkFunction loadBrowserModule()
 {
-    QLibrary module(TWebPanel::BrowserModule.isEmpty()
+    QLibrary module(WebPanel::BrowserModule.isEmpty()
                         ? QCoreApplication::applicationDirPath() + QStringLiteral("/" DORVEL_WEBLINK_MODULE)
-                        : TWebPanel::BrowserModule);
+                        : WebPanel::BrowserModule);
     // Loaded once and kept: a second load only counts a reference.
     if (!module.load())
         return nullptr;
-    return reinterpret_cast<TCreateWebLink>(module.resolve(CreateWebLinkSymbol));
+    return reinterpret_cast<CreateWebLinkFunction>(module.resolve(CreateWebLinkSymbol));
 }
 
 // The text of an HTML file in the charset its meta element names (UTF-8 when it
@@ -205,27 +205,27 @@ private:
 
 } // namespace
 
-QString TWebPanel::BrowserModule;
+QString WebPanel::BrowserModule;
 
-TWebPanel::TWebPanel(QWidget* pnlWeb) : QObject(pnlWeb), FPnlWeb(pnlWeb), FAppEvent(new TAppEvent1(pnlWeb, this))
+WebPanel::WebPanel(QWidget* pnlWeb) : QObject(pnlWeb), FPnlWeb(pnlWeb), FAppEvent(new AppEvents(pnlWeb, this))
 {
     setObjectName(QStringLiteral("webPanel"));
     qApp->installEventFilter(FAppEvent);
 }
 
-TWebPanel::~TWebPanel() = default;
+WebPanel::~WebPanel() = default;
 
-QTextBrowser* TWebPanel::webLocal() const
+QTextBrowser* WebPanel::webLocal() const
 {
     return FWebLocal;
 }
 
-QWidget* TWebPanel::webLink() const
+QWidget* WebPanel::webLink() const
 {
     return FWebLink;
 }
 
-void TWebPanel::StartNavigateThr()
+void WebPanel::StartNavigateThr()
 {
     // Once per start of the program: a second show of the window changes nothing.
     if (FStarted)
@@ -234,19 +234,19 @@ void TWebPanel::StartNavigateThr()
     const QString local = LocalPagePath();
     if (QFileInfo(local).isFile())
         ShowLocalPage(local);
-    new AfterFirstFrame(FPnlWeb, [panel = QPointer<TWebPanel>(this)] {
+    new AfterFirstFrame(FPnlWeb, [panel = QPointer<WebPanel>(this)] {
         if (panel)
             panel->startThread();
     });
 }
 
-void TWebPanel::startThread()
+void WebPanel::startThread()
 {
     const QString remote = RemotePageAddress(ReadSiteBase());
     if (remote.isEmpty())
         return;
     auto* thread = new NavigateThr(remote, LocalPagePath());
-    connect(thread, &NavigateThr::Navigate, this, &TWebPanel::navigate, Qt::QueuedConnection);
+    connect(thread, &NavigateThr::Navigate, this, &WebPanel::navigate, Qt::QueuedConnection);
     connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     // A check still pending when the program ends is cut short, so the thread
     // never outlives the objects it uses.
@@ -259,7 +259,7 @@ void TWebPanel::startThread()
         delete thread; // the thread could not be made: the local page stays
 }
 
-void TWebPanel::navigate(const QUrl& url)
+void WebPanel::navigate(const QUrl& url)
 {
     if (url.isLocalFile())
         ShowLocalPage(url.toLocalFile());
@@ -267,7 +267,7 @@ void TWebPanel::navigate(const QUrl& url)
         ShowRemotePage(url);
 }
 
-void TWebPanel::ShowLocalPage(const QString& path)
+void WebPanel::ShowLocalPage(const QString& path)
 {
     const QUrl url = QUrl::fromLocalFile(path);
     if (FWebLink || (FWebLocal && FLocalPage == url))
@@ -311,17 +311,17 @@ void TWebPanel::ShowLocalPage(const QString& path)
     emit PageShown(url, true);
 }
 
-void TWebPanel::ShowRemotePage(const QUrl& url)
+void WebPanel::ShowRemotePage(const QUrl& url)
 {
     if (FWebLink)
         return;
-    const TBrowserEnvironmentScope environment;
+    const BrowserEnvironmentScope environment;
     PrepareBrowserEnvironment();
     setSharedOpenGlContext();
-    const TCreateWebLink create = loadBrowserModule();
+    const CreateWebLinkFunction create = loadBrowserModule();
     if (!create)
         return; // no browser on this machine: the local page stays
-    FWebLink = create(FPnlWeb, url, [panel = QPointer<TWebPanel>(this), url](bool ok) {
+    FWebLink = create(FPnlWeb, url, [panel = QPointer<WebPanel>(this), url](bool ok) {
         if (!panel || panel->FRemoteShown)
             return;
         panel->FRemoteShown = true;

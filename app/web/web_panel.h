@@ -5,7 +5,7 @@
 // engine and its helper process cost about 150 MB, the local page under 10.
 // AppEvent1 swallows right clicks on both; NavigateThr chooses the page.
 //
-// The main window makes a TWebPanel on pnlWeb while it builds its controls and
+// The main window makes a WebPanel on pnlWeb while it builds its controls and
 // calls StartNavigateThr as the last step of its show.
 
 #include <QObject>
@@ -15,24 +15,24 @@
 
 class QTextBrowser;
 class QWidget;
-class TAppEvent1;
+class AppEvents;
 
 // Path of the remote page on the maker's site.
 inline constexpr char16_t RemotePagePath[] = u"/rs/RiLi.htm";
 
-class TWebPanel : public QObject {
+class WebPanel : public QObject {
     Q_OBJECT
 public:
     // Becomes a child of pnlWeb and installs AppEvent1 on the application; makes
     // no page yet.
-    explicit TWebPanel(QWidget* pnlWeb);
-    ~TWebPanel() override;
+    explicit WebPanel(QWidget* pnlWeb);
+    ~WebPanel() override;
 
     // The light widget, while the local page is shown; else null.
     QTextBrowser* webLocal() const;
     // The browser, once a remote page is to be shown; else null.
     QWidget* webLink() const;
-    TAppEvent1* appEvent() const { return FAppEvent; }
+    AppEvents* appEvent() const { return FAppEvent; }
 
     // Shows the local page at once (when its file exists), so the window's first
     // frame has it, and, once that frame is painted (a second at the latest),
@@ -69,7 +69,7 @@ private:
     void startThread();
 
     QWidget* FPnlWeb;
-    TAppEvent1* FAppEvent;
+    AppEvents* FAppEvent;
     QPointer<QTextBrowser> FWebLocal;
     QUrl FLocalPage; // the file webLocal shows
     QPointer<QWidget> FWebLink;

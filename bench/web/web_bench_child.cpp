@@ -158,7 +158,7 @@ int runChild(int argc, char** argv, Case which, int measureAfterMs)
     sinceStart.start();
     QApplication app(argc, argv);
     platform::SetProgramDirOverride(qEnvironmentVariable("WEB_BENCH_PROGRAM_DIR"));
-    TWebPanel::BrowserModule = QStringLiteral(DORVEL_WEBLINK_MODULE);
+    WebPanel::BrowserModule = QStringLiteral(DORVEL_WEBLINK_MODULE);
     TMainFrm::UseWebPanel = which != NoPanel;
     Program program;
     if (!program.StartUp())
@@ -170,7 +170,7 @@ int runChild(int argc, char** argv, Case which, int measureAfterMs)
     bool pageShown = false;
     QEventLoop pageLoop;
     if (MainFrm->webPanel)
-        QObject::connect(MainFrm->webPanel, &TWebPanel::PageShown, [&](const QUrl& url, bool ok) {
+        QObject::connect(MainFrm->webPanel, &WebPanel::PageShown, [&](const QUrl& url, bool ok) {
             if (ok && url.isLocalFile() == (which == LocalPage)) {
                 pageShown = true;
                 pageLoop.quit();

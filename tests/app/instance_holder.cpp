@@ -15,13 +15,13 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     if (argc != 2)
         return 2;
-    TSingleInstance instance(QString::fromLocal8Bit(argv[1]));
+    SingleInstance instance(QString::fromLocal8Bit(argv[1]));
     instance.OnActivate = [](const QString& token) {
         std::printf("activated%s\n", token.isEmpty() ? "" : qPrintable(QStringLiteral(" ") + token));
         std::fflush(stdout);
     };
-    const TSingleInstance::Claim claim = instance.ClaimDirectory(5000);
-    std::printf("%s\n", claim == TSingleInstance::Claim::First ? "first" : "handed over");
+    const SingleInstance::Claim claim = instance.ClaimDirectory(5000);
+    std::printf("%s\n", claim == SingleInstance::Claim::First ? "first" : "handed over");
     std::fflush(stdout);
-    return claim == TSingleInstance::Claim::First ? app.exec() : 0;
+    return claim == SingleInstance::Claim::First ? app.exec() : 0;
 }

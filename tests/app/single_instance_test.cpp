@@ -51,18 +51,18 @@ void SingleInstanceTest::secondStartHandsOverToTheFirst()
     QTemporaryDir dir;
     Holder first(dir.path());
     QCOMPARE(first.line(), QByteArray("first"));
-    TSingleInstance second(dir.path());
-    QCOMPARE(second.ClaimDirectory(3000), TSingleInstance::Claim::HandedOver);
+    SingleInstance second(dir.path());
+    QCOMPARE(second.ClaimDirectory(3000), SingleInstance::Claim::HandedOver);
     QCOMPARE(first.line(), QByteArray("activated"));
     // The desktop's activation token of a start goes along.
     qputenv("XDG_ACTIVATION_TOKEN", "token-42");
-    TSingleInstance withToken(dir.path());
-    QCOMPARE(withToken.ClaimDirectory(3000), TSingleInstance::Claim::HandedOver);
+    SingleInstance withToken(dir.path());
+    QCOMPARE(withToken.ClaimDirectory(3000), SingleInstance::Claim::HandedOver);
     qunsetenv("XDG_ACTIVATION_TOKEN");
     QCOMPARE(first.line(), QByteArray("activated token-42"));
     // A third start from another spelling of the same folder does the same.
-    TSingleInstance third(dir.path() + QStringLiteral("/./"));
-    QCOMPARE(third.ClaimDirectory(3000), TSingleInstance::Claim::HandedOver);
+    SingleInstance third(dir.path() + QStringLiteral("/./"));
+    QCOMPARE(third.ClaimDirectory(3000), SingleInstance::Claim::HandedOver);
     QCOMPARE(first.line(), QByteArray("activated"));
     QCOMPARE(first.p.state(), QProcess::Running);
 }
@@ -72,8 +72,8 @@ void SingleInstanceTest::otherDirectoryRunsBeside()
     QTemporaryDir one, other;
     Holder first(one.path());
     QCOMPARE(first.line(), QByteArray("first"));
-    TSingleInstance beside(other.path());
-    QCOMPARE(beside.ClaimDirectory(3000), TSingleInstance::Claim::First);
+    SingleInstance beside(other.path());
+    QCOMPARE(beside.ClaimDirectory(3000), SingleInstance::Claim::First);
     // And it answers the starts of its own directory.
     Holder later(other.path());
     QTRY_VERIFY(later.p.canReadLine()); // runs this copy's event loop meanwhile
@@ -89,9 +89,9 @@ void SingleInstanceTest::killedCopyKeepsNoStartOut()
         ::kill(pid_t(killed.p.processId()), SIGKILL);
         killed.p.waitForFinished();
     }
-    TSingleInstance next(dir.path());
+    SingleInstance next(dir.path());
     QVERIFY(QFileInfo::exists(next.SocketName())); // the killed copy's socket is still there
-    QCOMPARE(next.ClaimDirectory(3000), TSingleInstance::Claim::First);
+    QCOMPARE(next.ClaimDirectory(3000), SingleInstance::Claim::First);
     // The new copy answers the starts after it.
     int activated = 0;
     next.OnActivate = [&activated](const QString&) { ++activated; };

@@ -268,7 +268,7 @@ void StartupTest::siteIniHasOneReader()
 
 int main(int argc, char** argv)
 {
-    TApplication app(argc, argv);
+    Application app(argc, argv);
     StartupTest t;
     return QTest::qExec(&t, argc, argv);
 }

@@ -38,7 +38,7 @@ public:
         }
         setOnline(true);
         // The real browser module, so a browser made where none should be is seen.
-        TWebPanel::BrowserModule = QStringLiteral(DORVEL_WEBLINK_MODULE);
+        WebPanel::BrowserModule = QStringLiteral(DORVEL_WEBLINK_MODULE);
     }
     ~WebFixture()
     {
@@ -77,7 +77,7 @@ struct Frame {
         pnlWeb->setGeometry(1, 1, 300, 250);
         editor = new QTextEdit(&window);
         editor->setGeometry(315, 80, 423, 381);
-        panel = new TWebPanel(pnlWeb);
+        panel = new WebPanel(pnlWeb);
         appEvent = panel->appEvent();
     }
     void show()
@@ -97,8 +97,8 @@ struct Frame {
     QWidget* pnlLeft = nullptr;
     QWidget* pnlWeb = nullptr;
     QTextEdit* editor = nullptr;
-    TWebPanel* panel = nullptr;
-    TAppEvent1* appEvent = nullptr;
+    WebPanel* panel = nullptr;
+    AppEvents* appEvent = nullptr;
 };
 
 // Whether the browser engine's library is in this process.
@@ -124,7 +124,7 @@ inline QRect LinkRect(QTextBrowser* browser, const QString& href)
 // Hands AppEvent1 one event of the type (a mouse button event with the button,
 // or for QEvent::ContextMenu one from the mouse, button 0, or the keyboard,
 // button 1) aimed at w, and checks that it is swallowed or passed as expected.
-inline void CheckFilterDecision(TAppEvent1* appEvent, QWidget* w, int type, int button, bool swallowed)
+inline void CheckFilterDecision(AppEvents* appEvent, QWidget* w, int type, int button, bool swallowed)
 {
     const QPoint local(20, 20);
     std::unique_ptr<QEvent> event;

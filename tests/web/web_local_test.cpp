@@ -101,7 +101,7 @@ void WebLocalTest::choosesLocalPage()
         QVERIFY(fx.writeSite(site));
     }
     Frame f;
-    QSignalSpy shown(f.panel, &TWebPanel::PageShown);
+    QSignalSpy shown(f.panel, &WebPanel::PageShown);
     f.panel->StartNavigateThr(); // as the main window's show does, before its first paint
     QCOMPARE(shown.count(), localPage ? 1 : 0);
     f.show();
@@ -309,12 +309,12 @@ void WebLocalTest::pageKeepsEditorFocus()
 void WebLocalTest::missingBrowserModuleKeepsLocalPage()
 {
     WebFixture fx;
-    TWebPanel::BrowserModule = fx.tmp.filePath(QStringLiteral("no-such-module.so"));
+    WebPanel::BrowserModule = fx.tmp.filePath(QStringLiteral("no-such-module.so"));
     const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     Frame f;
     f.panel->ShowLocalPage(fx.localPage());
     f.show();
-    QSignalSpy shown(f.panel, &TWebPanel::PageShown);
+    QSignalSpy shown(f.panel, &WebPanel::PageShown);
     f.panel->ShowRemotePage(QUrl(QStringLiteral("http://127.0.0.1:1/rs/RiLi.htm")));
     QVERIFY(!f.panel->webLink());
     QCOMPARE(f.pageInFront(), f.panel->webLocal());

@@ -56,7 +56,7 @@ void WebPanelTest::startSwitchesToRemotePage()
     QVERIFY(fx.writeSite(server.base()));
     const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     Frame f;
-    QSignalSpy shown(f.panel, &TWebPanel::PageShown);
+    QSignalSpy shown(f.panel, &WebPanel::PageShown);
     f.panel->StartNavigateThr();
     QVERIFY(f.panel->webLocal());
     QVERIFY(!f.panel->webLink());
@@ -102,7 +102,7 @@ void WebPanelTest::localPageStaysUntilLoaded()
     Frame f;
     f.panel->ShowLocalPage(fx.localPage());
     f.show();
-    QSignalSpy shown(f.panel, &TWebPanel::PageShown);
+    QSignalSpy shown(f.panel, &WebPanel::PageShown);
     f.panel->ShowRemotePage(url);
     QVERIFY(f.panel->webLink());
     QVERIFY(f.panel->webLink()->isVisible());
@@ -126,7 +126,7 @@ void WebPanelTest::loadKeepsEditorFocus()
     f.window.activateWindow();
     f.editor->setFocus();
     QTRY_VERIFY(f.editor->hasFocus());
-    QSignalSpy shown(f.panel, &TWebPanel::PageShown);
+    QSignalSpy shown(f.panel, &WebPanel::PageShown);
     f.panel->ShowRemotePage(RemotePage(server));
     QVERIFY(WaitShown(shown, RemotePage(server)));
     QTest::qWait(100);
@@ -183,7 +183,7 @@ void WebPanelTest::rightClickOpensNoBrowserMenu()
                   "<a href='#clicked' style='display:block;width:100vw;height:100vh'>link</a></body></html>";
     Frame f;
     f.show();
-    QSignalSpy shown(f.panel, &TWebPanel::PageShown);
+    QSignalSpy shown(f.panel, &WebPanel::PageShown);
     f.panel->ShowRemotePage(RemotePage(server));
     QVERIFY(WaitShown(shown, RemotePage(server)));
     QWidget* webLink = f.panel->webLink();
