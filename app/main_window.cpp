@@ -34,9 +34,9 @@ TMainFrm* MainFrm = nullptr;
 
 namespace {
 
-constexpr int kDesignWidth = 742;
-constexpr int kDesignHeight = 466;
-constexpr int kFrameWidth = 4; // the sizing frame along the window's edges
+constexpr int DesignWidth = 742;
+constexpr int DesignHeight = 466;
+constexpr int FrameWidth = 4; // the sizing frame along the window's edges
 
 using platform::MakePixelFont;
 
@@ -90,7 +90,7 @@ TMainFrm::TMainFrm(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Frameless
     // light text on them.
     setPalette(platform::LightPalette());
     setMinimumSize(750, 500);
-    resize(kDesignWidth, kDesignHeight);
+    resize(DesignWidth, DesignHeight);
     CreateControls();
     CreateMenus();
     ConfigureCalendar();
@@ -130,7 +130,7 @@ void TMainFrm::Place(QWidget* w, QRect design, Anchor anchor)
 
 void TMainFrm::CreateControls()
 {
-    imgBG = AddImage(this, "imgBG", ":/assets/background.png", QRect(0, 0, kDesignWidth, kDesignHeight), Anchor::AllEdges);
+    imgBG = AddImage(this, "imgBG", ":/assets/background.png", QRect(0, 0, DesignWidth, DesignHeight), Anchor::AllEdges);
     imgBG->SetStretch(true);
     imgBG->OnMouseDown = [this](QMouseEvent*) { imgBGMouseDown(); };
     imgBG->OnMouseMove = [this](QMouseEvent*) { imgBGMouseMove(); };
@@ -364,8 +364,8 @@ void TMainFrm::paintEvent(QPaintEvent*)
 void TMainFrm::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    const int dx = width() - kDesignWidth;
-    const int dy = height() - kDesignHeight;
+    const int dx = width() - DesignWidth;
+    const int dy = height() - DesignHeight;
     for (const Placed& p : FPlaced) {
         QRect r = p.design;
         if (p.anchor == Anchor::TopRight)
@@ -396,13 +396,13 @@ Qt::Edges TMainFrm::EdgesAt(const QPoint& globalPos) const
     Qt::Edges edges;
     if (!rect().contains(p))
         return edges;
-    if (p.x() < kFrameWidth)
+    if (p.x() < FrameWidth)
         edges |= Qt::LeftEdge;
-    if (p.x() >= width() - kFrameWidth)
+    if (p.x() >= width() - FrameWidth)
         edges |= Qt::RightEdge;
-    if (p.y() < kFrameWidth)
+    if (p.y() < FrameWidth)
         edges |= Qt::TopEdge;
-    if (p.y() >= height() - kFrameWidth)
+    if (p.y() >= height() - FrameWidth)
         edges |= Qt::BottomEdge;
     return edges;
 }

@@ -22,8 +22,8 @@ namespace {
 
 // What a later start sends (a line "activate", a blank and its activation
 // token), and what the running copy answers.
-constexpr char kActivate[] = "activate";
-constexpr char kShown[] = "shown\n";
+constexpr char Activate[] = "activate";
+constexpr char Shown[] = "shown\n";
 
 } // namespace
 
@@ -97,10 +97,10 @@ void SingleInstance::Listen()
                 if (!peer->canReadLine())
                     return;
                 const QByteArray line = peer->readLine().trimmed();
-                if (line == kActivate || line.startsWith(QByteArray(kActivate) + ' ')) {
+                if (line == Activate || line.startsWith(QByteArray(Activate) + ' ')) {
                     if (OnActivate)
-                        OnActivate(QString::fromUtf8(line.mid(int(sizeof kActivate))).trimmed());
-                    peer->write(kShown);
+                        OnActivate(QString::fromUtf8(line.mid(int(sizeof Activate))).trimmed());
+                    peer->write(Shown);
                     peer->flush();
                 }
                 peer->disconnectFromServer();
@@ -116,13 +116,13 @@ bool SingleInstance::AskRunningCopy()
     socket.connectToServer(FSocketName);
     if (!socket.waitForConnected(500))
         return false;
-    socket.write(QByteArray(kActivate) + ' ' + qgetenv("XDG_ACTIVATION_TOKEN") + '\n');
+    socket.write(QByteArray(Activate) + ' ' + qgetenv("XDG_ACTIVATION_TOKEN") + '\n');
     if (!socket.waitForBytesWritten(500))
         return false;
     while (!socket.canReadLine())
         if (!socket.waitForReadyRead(2000))
             return false;
-    return socket.readLine() == kShown;
+    return socket.readLine() == Shown;
 }
 
 SingleInstance::Claim SingleInstance::ClaimDirectory(int timeoutMs)

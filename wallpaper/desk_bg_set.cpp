@@ -31,10 +31,10 @@ void TDeskBGSetFrm::PrepareContent(const QString& notePlainText)
 
 QImage TDeskBGSetFrm::RenderContentImage(const QString& text, int width)
 {
-    constexpr int height = 400;
+    constexpr int Height = 400;
     if (width <= 0)
         throw std::runtime_error(QStringLiteral("无效的图片宽度 %1").arg(width).toStdString());
-    QImage img(width, height, QImage::Format_RGB32);
+    QImage img(width, Height, QImage::Format_RGB32);
     img.fill(Qt::white);
 
     // Black letters on white with a white frame, whatever the desktop's colour
@@ -44,7 +44,7 @@ QImage TDeskBGSetFrm::RenderContentImage(const QString& text, int width)
     QPainter p(&img);
     p.setPen(QPen(Qt::white, 1));
     p.setBrush(Qt::white);
-    p.drawRect(0, 0, width - 1, height - 1);
+    p.drawRect(0, 0, width - 1, Height - 1);
 
     QFont font(QStringLiteral("宋体"));
     font.setPixelSize(15); // 11 points at 96 dots per inch

@@ -13,7 +13,7 @@ namespace {
 
 // The panel shows one small page: a few megabytes of HTTP cache hold it and its
 // pictures many times over.
-constexpr int kHttpCacheBytes = 4 * 1024 * 1024;
+constexpr int HttpCacheBytes = 4 * 1024 * 1024;
 
 class WebLink : public QWebEngineView {
 public:
@@ -23,7 +23,7 @@ public:
         // program writes nothing outside its folder.
         auto* profile = new QWebEngineProfile(this);
         profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
-        profile->setHttpCacheMaximumSize(kHttpCacheBytes);
+        profile->setHttpCacheMaximumSize(HttpCacheBytes);
         auto* page = new QWebEnginePage(profile, profile);
         // A page that finishes loading must not take the keyboard from the note editor.
         page->settings()->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);

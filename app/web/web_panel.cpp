@@ -75,23 +75,23 @@ class BrowserEnvironmentScope {
 public:
     BrowserEnvironmentScope()
     {
-        for (const char* name : kNames)
+        for (const char* name : Names)
             FSaved.append(qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
     }
     ~BrowserEnvironmentScope()
     {
         for (int i = 0; i < FSaved.size(); ++i) {
             if (FSaved[i])
-                qputenv(kNames[i], *FSaved[i]);
+                qputenv(Names[i], *FSaved[i]);
             else
-                qunsetenv(kNames[i]);
+                qunsetenv(Names[i]);
         }
     }
     BrowserEnvironmentScope(const BrowserEnvironmentScope&) = delete;
     BrowserEnvironmentScope& operator=(const BrowserEnvironmentScope&) = delete;
 
 private:
-    static constexpr const char* kNames[] = {"QTWEBENGINE_CHROMIUM_FLAGS", "QTWEBENGINE_DISABLE_SANDBOX",
+    static constexpr const char* Names[] = {"QTWEBENGINE_CHROMIUM_FLAGS", "QTWEBENGINE_DISABLE_SANDBOX",
                                              "QT_XCB_GL_INTEGRATION"};
     QList<std::optional<QByteArray>> FSaved;
 };

@@ -21,11 +21,11 @@
 
 namespace {
 
-const QColor kInk(0x2f, 0x3e, 0x52);      // text and glyphs
-const QColor kAccent(0x3d, 0x6f, 0xb6);   // the program's blue
-const QColor kAccentDark(0x2c, 0x56, 0x93);
-const QColor kLine(0xd8, 0xe3, 0xf3);     // the window's outline colour
-const QColor kRed(0xd9, 0x3b, 0x3b);
+const QColor Ink(0x2f, 0x3e, 0x52);    // text and glyphs
+const QColor Accent(0x3d, 0x6f, 0xb6); // the program's blue
+const QColor AccentDark(0x2c, 0x56, 0x93);
+const QColor Line(0xd8, 0xe3, 0xf3); // the window's outline colour
+const QColor Red(0xd9, 0x3b, 0x3b);
 
 QFont font(const char* family, int pixelSize, QFont::Weight weight = QFont::Normal)
 {
@@ -97,11 +97,11 @@ void calendarIcon(QPainter& p, const QRectF& r, const QString& day)
     QPainterPath top;
     top.addRoundedRect(QRectF(r.left(), r.top(), r.width(), r.height() * 0.32), 5, 5);
     top.addRect(QRectF(r.left(), r.top() + r.height() * 0.16, r.width(), r.height() * 0.16));
-    p.fillPath(top.simplified(), kRed);
-    p.setPen(QPen(kLine, 1));
+    p.fillPath(top.simplified(), Red);
+    p.setPen(QPen(Line, 1));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(r, 5, 5);
-    p.setPen(kInk);
+    p.setPen(Ink);
     p.setFont(font("Arial", int(r.height() * 0.5), QFont::Bold));
     p.drawText(QRectF(r.left(), r.top() + r.height() * 0.3, r.width(), r.height() * 0.7), Qt::AlignCenter, day);
 }
@@ -109,10 +109,10 @@ void calendarIcon(QPainter& p, const QRectF& r, const QString& day)
 void logo(QPainter& p)
 {
     calendarIcon(p, QRectF(4, 8, 38, 40), QStringLiteral("15"));
-    p.setPen(kAccentDark);
+    p.setPen(AccentDark);
     p.setFont(font("Arial", 24, QFont::Bold));
     p.drawText(QRectF(50, 6, 160, 30), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Dorvel"));
-    p.setPen(kInk);
+    p.setPen(Ink);
     p.setFont(font("微软雅黑", 15, QFont::Medium));
     p.drawText(QRectF(51, 32, 160, 20), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("桌面日历"));
 }
@@ -135,7 +135,7 @@ void pillButton(QPainter& p, const QRectF& r, const QString& text, int pixelSize
 {
     QLinearGradient g(r.topLeft(), r.bottomLeft());
     g.setColorAt(0.0, QColor(0x4f, 0x82, 0xc8));
-    g.setColorAt(1.0, kAccentDark);
+    g.setColorAt(1.0, AccentDark);
     p.setPen(Qt::NoPen);
     p.setBrush(g);
     p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
@@ -148,7 +148,7 @@ void pillButton(QPainter& p, const QRectF& r, const QString& text, int pixelSize
 void addToDesk(QPainter& p)
 {
     const QRectF card(1, 1, 198, 91);
-    p.setPen(QPen(kLine, 1));
+    p.setPen(QPen(Line, 1));
     QLinearGradient g(card.topLeft(), card.bottomLeft());
     g.setColorAt(0.0, Qt::white);
     g.setColorAt(1.0, QColor(0xf1, 0xf5, 0xfb));
@@ -175,13 +175,13 @@ void addToDesk(QPainter& p)
     frame.addRoundedRect(pic, 5, 5);
     p.fillPath(hills.intersected(frame), QColor(0x4c, 0x8c, 0x6e));
     // the "+" badge
-    p.setBrush(kAccent);
+    p.setBrush(Accent);
     p.drawEllipse(QPointF(pic.right(), pic.bottom()), 10, 10);
     p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap));
     p.drawLine(QPointF(pic.right() - 4.5, pic.bottom()), QPointF(pic.right() + 4.5, pic.bottom()));
     p.drawLine(QPointF(pic.right(), pic.bottom() - 4.5), QPointF(pic.right(), pic.bottom() + 4.5));
 
-    p.setPen(kInk);
+    p.setPen(Ink);
     p.setFont(font("微软雅黑", 16, QFont::Medium));
     p.drawText(QRectF(94, 22, 100, 24), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("壁纸图片"));
     p.setPen(QColor(0x7a, 0x8a, 0x9e));
@@ -192,18 +192,18 @@ void addToDesk(QPainter& p)
 void dateIcon(QPainter& p)
 {
     calendarIcon(p, QRectF(1, 1, 13, 13), QString());
-    p.setPen(kAccentDark);
+    p.setPen(AccentDark);
     p.setFont(font("微软雅黑", 11, QFont::Medium));
     p.drawText(QRectF(17, 0, 27, 15), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("日期"));
 }
 
 void colorIcon(QPainter& p)
 {
-    p.setPen(kInk);
+    p.setPen(Ink);
     p.setFont(font("Arial", 10, QFont::Bold));
     p.drawText(QRectF(0, -1, 9, 10), Qt::AlignCenter, QStringLiteral("A"));
-    p.fillRect(QRectF(0, 8.5, 9, 2.5), kRed);
-    const QColor swatches[] = {kRed, QColor(0x2e, 0x9e, 0x5b), kAccent};
+    p.fillRect(QRectF(0, 8.5, 9, 2.5), Red);
+    const QColor swatches[] = {Red, QColor(0x2e, 0x9e, 0x5b), Accent};
     for (int i = 0; i < 3; ++i) {
         p.setPen(Qt::NoPen);
         p.setBrush(swatches[i]);
@@ -233,8 +233,8 @@ int main(int argc, char** argv)
     ok = draw(dir, "close_highlight.png", 39, 20, [](QPainter& p) { captionButton(p, 39, 20, QColor(0xe8, 0x11, 0x23), Qt::white, true); }) && ok;
     ok = draw(dir, "close_down.png", 39, 20, [](QPainter& p) { captionButton(p, 39, 20, QColor(0xa8, 0x0c, 0x1a), Qt::white, true); }) && ok;
     ok = draw(dir, "mini_normal.png", 28, 20, [&](QPainter& p) { captionButton(p, 28, 20, none, QColor(0x6b, 0x78, 0x8a), false); }) && ok;
-    ok = draw(dir, "mini_highlight.png", 28, 20, [](QPainter& p) { captionButton(p, 28, 20, QColor(0xe2, 0xe8, 0xf1), kInk, false); }) && ok;
-    ok = draw(dir, "mini_down.png", 28, 20, [](QPainter& p) { captionButton(p, 28, 20, QColor(0xc6, 0xd1, 0xe0), kInk, false); }) && ok;
+    ok = draw(dir, "mini_highlight.png", 28, 20, [](QPainter& p) { captionButton(p, 28, 20, QColor(0xe2, 0xe8, 0xf1), Ink, false); }) && ok;
+    ok = draw(dir, "mini_down.png", 28, 20, [](QPainter& p) { captionButton(p, 28, 20, QColor(0xc6, 0xd1, 0xe0), Ink, false); }) && ok;
     ok = draw(dir, "app_to_desk.png", 84, 29, [](QPainter& p) { pillButton(p, QRectF(1, 2, 82, 25), QStringLiteral("应用到桌面"), 13); }) && ok;
     ok = draw(dir, "add_to_desk.png", 200, 93, addToDesk) && ok;
     ok = draw(dir, "date.png", 44, 15, dateIcon) && ok;
