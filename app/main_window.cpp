@@ -15,7 +15,9 @@
 #include "settings/program_files.h"
 #include "settings/settings_files.h"
 #include "wallpaper/compose.h"
+#include "widgets/bevel_panel.h"
 #include "widgets/caption_button.h"
+#include "widgets/color_panel.h"
 #include "widgets/picture.h"
 
 #include <QApplication>
@@ -39,42 +41,6 @@ constexpr int DesignHeight = 466;
 constexpr int FrameWidth = 4; // the sizing frame along the window's edges
 
 using platform::MakePixelFont;
-
-// A white panel inside a raised outer and a lowered inner bevel, 2 pixels in all.
-class BevelPanel : public QFrame {
-public:
-    explicit BevelPanel(QWidget* parent) : QFrame(parent) { setContentsMargins(2, 2, 2, 2); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        const QRect r = rect();
-        p.fillRect(r, Qt::white);
-        auto bevel = [&](QRect b, QColor light, QColor dark) {
-            p.setPen(light);
-            p.drawLine(b.topLeft(), b.topRight());
-            p.drawLine(b.topLeft(), b.bottomLeft());
-            p.setPen(dark);
-            p.drawLine(b.bottomLeft(), b.bottomRight());
-            p.drawLine(b.topRight(), b.bottomRight());
-        };
-        bevel(r, QColor(0xff, 0xff, 0xff), QColor(0xa0, 0xa0, 0xa0));
-        bevel(r.adjusted(1, 1, -1, -1), QColor(0xa0, 0xa0, 0xa0), QColor(0xf0, 0xf0, 0xf0));
-    }
-};
-
-// A panel filled with one colour.
-class ColorPanel : public QWidget {
-public:
-    ColorPanel(QWidget* parent, const QColor& color) : QWidget(parent), FColor(color) {}
-
-protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), FColor); }
-
-private:
-    QColor FColor;
-};
 
 } // namespace
 
@@ -230,10 +196,10 @@ void TMainFrm::CreateControls()
     imgRedColor->setCursor(Qt::PointingHandCursor);
     imgRedColor->OnClick = [this] { imgRedColorClick(); };
 
-    pnlLeft = new ColorPanel(this, QColor(0xD8, 0xE3, 0xF3));
+    pnlLeft = new widgets::ColorPanel(this, QColor(0xD8, 0xE3, 0xF3));
     pnlLeft->setObjectName(QStringLiteral("pnlLeft"));
     Place(pnlLeft, QRect(4, 80, 302, 441), Anchor::Fixed);
-    pnlWeb = new ColorPanel(pnlLeft, Qt::white);
+    pnlWeb = new widgets::ColorPanel(pnlLeft, Qt::white);
     pnlWeb->setObjectName(QStringLiteral("pnlWeb"));
     pnlWeb->setGeometry(1, 1, 300, 250); // children outside it are clipped
     if (UseWebPanel)
@@ -244,10 +210,10 @@ void TMainFrm::CreateControls()
     imgAddToDesk->setCursor(Qt::PointingHandCursor);
     imgAddToDesk->OnClick = [this] { imgAddToDeskClick(this, FBackgroundName, FBackgroundIndex); };
 
-    pngRight = new ColorPanel(this, Qt::white);
+    pngRight = new widgets::ColorPanel(this, Qt::white);
     pngRight->setObjectName(QStringLiteral("pngRight"));
     Place(pngRight, QRect(315, 80, 423, 381), Anchor::AllEdges);
-    pnlABC = new BevelPanel(pngRight);
+    pnlABC = new widgets::BevelPanel(pngRight);
     pnlABC->setObjectName(QStringLiteral("pnlABC"));
 
     chnRili = new calendar::TChnCalendar(pnlABC);
