@@ -124,30 +124,27 @@ void TMainFrm::CreateControls()
     img_mini_highlight = FMiniButton->PictureOf(Look::Highlight);
     img_mini_down = FMiniButton->PictureOf(Look::Down);
     FMiniButton->Show(Look::Normal); // its pictures have their places now
-    FCloseButton->OnMouseMove = [this](Look look) {
-        if (look == Look::Normal)
-            img_close_normalMouseMove();
+    // The handlers: a move over the normal picture, a press and a click on the
+    // highlight one.
+    auto wire = [this](widgets::CaptionButton* button, void (TMainFrm::*normalMouseMove)(),
+                       void (TMainFrm::*highlightMouseDown)(), void (TMainFrm::*highlightClick)()) {
+        button->OnMouseMove = [this, normalMouseMove](Look look) {
+            if (look == Look::Normal)
+                (this->*normalMouseMove)();
+        };
+        button->OnMouseDown = [this, highlightMouseDown](Look look, QMouseEvent*) {
+            if (look == Look::Highlight)
+                (this->*highlightMouseDown)();
+        };
+        button->OnClick = [this, highlightClick](Look look) {
+            if (look == Look::Highlight)
+                (this->*highlightClick)();
+        };
     };
-    FCloseButton->OnMouseDown = [this](Look look, QMouseEvent*) {
-        if (look == Look::Highlight)
-            img_close_highlightMouseDown();
-    };
-    FCloseButton->OnClick = [this](Look look) {
-        if (look == Look::Highlight)
-            img_close_highlightClick();
-    };
-    FMiniButton->OnMouseMove = [this](Look look) {
-        if (look == Look::Normal)
-            img_mini_normalMouseMove();
-    };
-    FMiniButton->OnMouseDown = [this](Look look, QMouseEvent*) {
-        if (look == Look::Highlight)
-            img_mini_highlightMouseDown();
-    };
-    FMiniButton->OnClick = [this](Look look) {
-        if (look == Look::Highlight)
-            img_mini_highlightClick();
-    };
+    wire(FCloseButton, &TMainFrm::img_close_normalMouseMove, &TMainFrm::img_close_highlightMouseDown,
+         &TMainFrm::img_close_highlightClick);
+    wire(FMiniButton, &TMainFrm::img_mini_normalMouseMove, &TMainFrm::img_mini_highlightMouseDown,
+         &TMainFrm::img_mini_highlightClick);
 
     lblDateTime = new QLabel(this);
     lblDateTime->setObjectName(QStringLiteral("lblDateTime"));
