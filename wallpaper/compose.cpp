@@ -1,8 +1,10 @@
 #include "wallpaper/compose.h"
 
+#include "wallpaper/atomic_file.h"
+#include "wallpaper/bmp_file.h"
 #include "wallpaper/composer_windows.h"
 #include "wallpaper/global.h"
-#include "wallpaper/image_io.h"
+#include "wallpaper/jpeg_file.h"
 
 #include "platform/program_dir.h"
 

@@ -2,7 +2,7 @@
 
 #include "wallpaper/desktop_wallpaper.h"
 #include "wallpaper/global.h"
-#include "wallpaper/image_io.h"
+#include "wallpaper/bmp_file.h"
 
 #include "platform/program_dir.h"
 

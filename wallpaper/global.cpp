@@ -1,6 +1,9 @@
 #include "wallpaper/global.h"
 
-#include "wallpaper/image_io.h"
+#include "wallpaper/atomic_file.h"
+#include "wallpaper/bmp_file.h"
+#include "wallpaper/gif_file.h"
+#include "wallpaper/jpeg_file.h"
 
 #include "platform/program_dir.h"
 #include "settings/background_list_file.h"

@@ -2,7 +2,7 @@
 
 #include "wallpaper/art.h"
 #include "wallpaper/global.h"
-#include "wallpaper/image_io.h"
+#include "wallpaper/bmp_file.h"
 #include "wallpaper/info_frm.h"
 
 #include "platform/gbk_text.h"

@@ -2,11 +2,12 @@
 // records) against the bare JPEG encode and decode of the same picture, and the
 // add of a large JPEG to the background list.
 #include "platform/program_dir.h"
+#include "wallpaper/bmp_file.h"
 #include "wallpaper/compose.h"
 #include "wallpaper/composer_windows.h"
 #include "wallpaper/desktop_wallpaper.h"
 #include "wallpaper/global.h"
-#include "wallpaper/image_io.h"
+#include "wallpaper/jpeg_file.h"
 #include "wallpaper/pic_sel.h"
 
 #include <QApplication>

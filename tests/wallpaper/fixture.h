@@ -4,11 +4,14 @@
 
 #include "platform/gbk_text.h"
 #include "platform/program_dir.h"
+#include "wallpaper/atomic_file.h"
+#include "wallpaper/bmp_file.h"
 #include "wallpaper/compose.h"
 #include "wallpaper/composer_windows.h"
 #include "wallpaper/desktop_wallpaper.h"
+#include "wallpaper/gif_file.h"
 #include "wallpaper/global.h"
-#include "wallpaper/image_io.h"
+#include "wallpaper/jpeg_file.h"
 
 #include <QDir>
 #include <QFile>
