@@ -3,6 +3,8 @@
 // and the wallpaper pictures on the left, the calendar and the day-note editor on
 // the right.
 
+#include "wallpaper/wallpaper_state.h"
+
 #include <QColor>
 #include <QRect>
 #include <QWidget>
@@ -80,8 +82,9 @@ public:
     QMenu* pmDeskTopMonCal = nullptr;
 
     QString FMonthPicturePath;
-    QString FBackgroundName;
-    int FBackgroundIndex = 0;
+    // The background list, the rotation's FBackgroundName and FBackgroundIndex,
+    // and the ask-before-apply flags, handed to the wallpaper actions.
+    wallpaper::WallpaperState FWallpaper;
     int FNotePage = 0;
     QString FNoteKey;                // the day key of the note the editor holds
     NoteSaver* FNoteSaver = nullptr; // stores the notes; keeps those that failed

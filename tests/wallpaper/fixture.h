@@ -12,6 +12,7 @@
 #include "wallpaper/gif_file.h"
 #include "wallpaper/global.h"
 #include "wallpaper/jpeg_file.h"
+#include "wallpaper/wallpaper_state.h"
 
 #include <QDir>
 #include <QFile>
@@ -52,11 +53,8 @@ protected:
         platform::SetProgramDirOverride(tmp.path());
         dropWindows();
         wallpaper::EnsureComposerWindows();
-        BackgroundList.clear();
-        BackgroundCount = 0;
-        AskBeforeApply = false;
-        ApplyConfirmed = false;
-        ConfigSetBgPath = path(QStringLiteral("Data/configSetBg.ini"));
+        state.AskBeforeApply = false;
+        state.ConfigSetBgPath = path(QStringLiteral("Data/configSetBg.ini"));
         wallpaper::SetDesktopWallpaperForTesting(&desktop);
         messages.clear();
         TPicSelFrm::ShowMessage = [](QWidget*, const QString& m) { messages.append(m); };
@@ -95,7 +93,6 @@ protected:
 
     QTemporaryDir tmp;
     RecordingDesktop desktop;
-    QString FBackgroundName;
-    int FBackgroundIndex = 0;
+    wallpaper::WallpaperState state; // as the main window holds it
     static inline QStringList messages;
 };
