@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
-lunar::TOffDays ReadOffDays(const QString& path)
+lunar::OffDays ReadOffDays(const QString& path)
 {
-    lunar::TOffDays days;
+    lunar::OffDays days;
     if (const auto text = settings::ReadHolidaysFile(path, qsizetype(lunar::MaxUserFileBytes)))
         days.AddUserText(std::string_view(text->constData(), size_t(text->size())));
     return days;

@@ -14,7 +14,7 @@
 // "YYYY-MM-DD 休" or "YYYY-MM-DD 班", UTF-8 or GBK). Bad lines are skipped; a
 // file that is missing, cannot be read or is larger than
 // lunar::MaxUserFileBytes adds nothing, without a message.
-lunar::TOffDays ReadOffDays(const QString& path);
+lunar::OffDays ReadOffDays(const QString& path);
 
 // Whether a note's plain text holds anything but blanks and line breaks: a
 // note whose text was deleted is stored as the RTF of an empty document, which

@@ -8,6 +8,7 @@
 
 #include "calendar/chn_calendar_picker.h"
 #include "platform/autostart.h"
+#include "platform/clock.h"
 #include "platform/fonts.h"
 #include "platform/light_palette.h"
 #include "platform/program_dir.h"
@@ -232,6 +233,7 @@ void TMainFrm::CreateControls()
 
     chnRili = new calendar::TChnCalendar(pnlABC);
     chnRili->setObjectName(QStringLiteral("chnRili"));
+    chnRili->SetClock(&platform::Now); // the program's one clock, which tests can pin
     chnRili->OnChange = [this](QObject* Sender) { chnRiliChange(Sender); };
 
     rdtAbc = new QTextEdit(pnlABC);

@@ -9,6 +9,7 @@
 #include "app/note_store.h"
 #include "app/web/web_panel.h"
 
+#include "calendar/calendar_clock.h"
 #include "calendar/chn_calendar_picker.h"
 #include "lunar/date_time.h"
 #include "platform/clock.h"
@@ -74,7 +75,7 @@ void TMainFrm::FormCreate()
 
     // 3, 4. Setting the calendar raises its change event, which loads today's note.
     NoteReady = false;
-    chnRili->SetDateTime(platform::ToDateTimeValue(now));
+    chnRili->SetDateTime(calendar::ToDateTimeValue(now));
 
     // 5. Set once, never refreshed.
     lblDateTime->setText(QStringLiteral("今天是 %1年%2月%3日(%4)")

@@ -4,8 +4,6 @@
 #include "app/main_window.h"
 #include "app/single_instance.h"
 
-#include "calendar/chn_calendar_picker.h"
-#include "platform/clock.h"
 #include "platform/fonts.h"
 #include "platform/program_dir.h"
 #include "platform/window_activation.h"
@@ -93,8 +91,6 @@ bool StartUp()
     QApplication::setWindowIcon(ProgramIcon());
     InstallChineseTranslations();
     platform::InstallFontSubstitutions();
-    // The calendar asks the program's one clock for "now", so tests can pin it.
-    calendar::TChnCalendar::SetNowFunction([] { return platform::ToDateTimeValue(platform::Now()); });
 
     DM = new TDM;
     DM->DataModuleCreate();

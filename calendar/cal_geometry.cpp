@@ -4,9 +4,9 @@
 
 namespace calendar {
 
-TGridSizes LayoutGridSizes(int clientWidth, int clientHeight, int col0Width, int row0Height)
+GridSizes LayoutGridSizes(int clientWidth, int clientHeight, int col0Width, int row0Height)
 {
-    TGridSizes s;
+    GridSizes s;
     s.RowHeights[0] = std::max(0, row0Height);
     s.ColWidths[0] = std::max(0, col0Width);
 

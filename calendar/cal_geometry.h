@@ -16,7 +16,7 @@ inline constexpr int HeaderRowHeight = 18;
 inline constexpr int WeekNumColWidth = 18;    // column 0 while week numbers are shown
 inline constexpr int NarrowFirstColWidth = 6; // column 0 otherwise
 
-struct TGridSizes {
+struct GridSizes {
     std::array<int, GridColCount> ColWidths{};
     std::array<int, GridRowCount> RowHeights{};
 };
@@ -25,7 +25,7 @@ struct TGridSizes {
 // columns, keeping row 0 and column 0 as given: rows 1..5 and columns 1..7 get
 // equal sizes one pixel short of the integer share, the last row and the filler
 // column take what is left. Sizes never go below 0.
-TGridSizes LayoutGridSizes(int clientWidth, int clientHeight, int col0Width, int row0Height);
+GridSizes LayoutGridSizes(int clientWidth, int clientHeight, int col0Width, int row0Height);
 
 // The grid's rectangle inside a control of the given size: below the title strip
 // when the title is shown, else filling the control but a 2-pixel margin.

@@ -25,7 +25,7 @@ int RoundEven(double v)
 
 } // namespace
 
-void FillGradient(QPainter& p, const QRect& rect, int count, TGradientDirection direction,
+void FillGradient(QPainter& p, const QRect& rect, int count, GradientDirection direction,
                   const QColor& start, const QColor& end)
 {
     if (count < 1)
@@ -34,7 +34,7 @@ void FillGradient(QPainter& p, const QRect& rect, int count, TGradientDirection 
     const double stepR = double(end.red() - r0) / count;
     const double stepG = double(end.green() - g0) / count;
     const double stepB = double(end.blue() - b0) / count;
-    const bool vertical = direction == TGradientDirection::TopToBottom;
+    const bool vertical = direction == GradientDirection::TopToBottom;
     const double bandSize = double(vertical ? rect.height() : rect.width()) / count;
 
     for (int k = 0; k < count; ++k) {
@@ -183,43 +183,43 @@ namespace {
 // drawn once into a transparent picture per colour and device pixel ratio;
 // painting a cell then copies pictures, which at a ratio of 2 is several times
 // cheaper than drawing glyphs.
-struct TLineKey {
+struct LineKey {
     QString Text;
     QFont Font;
     int Width;
-    bool operator==(const TLineKey&) const = default;
+    bool operator==(const LineKey&) const = default;
 };
 
-size_t qHash(const TLineKey& k, size_t seed = 0)
+size_t qHash(const LineKey& k, size_t seed = 0)
 {
     return qHashMulti(seed, k.Text, k.Font, k.Width);
 }
 
-struct TPictureKey {
-    TLineKey Line;
+struct PictureKey {
+    LineKey Line;
     QRgb Color;
     qreal Ratio;
-    bool operator==(const TPictureKey&) const = default;
+    bool operator==(const PictureKey&) const = default;
 };
 
-size_t qHash(const TPictureKey& k, size_t seed = 0)
+size_t qHash(const PictureKey& k, size_t seed = 0)
 {
     return qHashMulti(seed, k.Line, k.Color, k.Ratio);
 }
 
 } // namespace
 
-const TShapedLine& ShapedLine(const QFont& font, const QString& text, int width)
+const ShapedLine& ShapedLineOf(const QFont& font, const QString& text, int width)
 {
-    static QHash<TLineKey, TShapedLine> cache;
-    TLineKey key{text, font, width};
+    static QHash<LineKey, ShapedLine> cache;
+    LineKey key{text, font, width};
     auto it = cache.constFind(key);
     if (it != cache.constEnd())
         return *it;
     if (cache.size() > 4000)
         cache.clear(); // bounded: texts of other months fall out
     const QFontMetrics fm(font);
-    TShapedLine line;
+    ShapedLine line;
     const QString shown = fm.elidedText(text, Qt::ElideRight, width);
     line.Text.setText(shown);
     line.Text.setTextFormat(Qt::PlainText);
@@ -230,18 +230,18 @@ const TShapedLine& ShapedLine(const QFont& font, const QString& text, int width)
     return *cache.insert(std::move(key), std::move(line));
 }
 
-const TTextPicture& TextPicture(const QFont& font, const QColor& color, const QString& text, int width, qreal dpr)
+const TextPicture& TextPictureOf(const QFont& font, const QColor& color, const QString& text, int width, qreal dpr)
 {
-    static QHash<TPictureKey, TTextPicture> cache;
-    TPictureKey key{{text, font, width}, color.rgba(), dpr};
+    static QHash<PictureKey, TextPicture> cache;
+    PictureKey key{{text, font, width}, color.rgba(), dpr};
     auto it = cache.constFind(key);
     if (it != cache.constEnd())
         return *it;
     if (cache.size() > 600)
         cache.clear(); // a few months' texts at most: about 10 KB each at ratio 2
 
-    const TShapedLine& line = ShapedLine(font, text, width);
-    TTextPicture picture;
+    const ShapedLine& line = ShapedLineOf(font, text, width);
+    TextPicture picture;
     picture.Width = line.Width;
     picture.Height = line.Height;
     // Room for ink beyond the line box (overhanging glyphs), whole device pixels
@@ -308,7 +308,7 @@ qreal DeviceRatio(const QPainter& p)
 
 // Copies the picture of a line whose box starts at (x, top). Setting a clip
 // costs more than the copy, so clip only where the picture reaches outside.
-void DrawPicture(QPainter& p, const QRect& clip, const TTextPicture& picture, qreal x, qreal top)
+void DrawPicture(QPainter& p, const QRect& clip, const TextPicture& picture, qreal x, qreal top)
 {
     const QPointF at(x - picture.Pad, top - picture.Pad);
     const QRectF box(at, QSizeF(picture.Width + 2 * picture.Pad, picture.Height + 2 * picture.Pad));
@@ -328,7 +328,7 @@ void DrawTextLine(QPainter& p, const QRect& rect, int alignment, const QString& 
 {
     if (text.isEmpty() || rect.width() <= 0 || rect.height() <= 0)
         return;
-    const TTextPicture& picture = TextPicture(p.font(), p.pen().color(), text, rect.width(), DeviceRatio(p));
+    const TextPicture& picture = TextPictureOf(p.font(), p.pen().color(), text, rect.width(), DeviceRatio(p));
     DrawPicture(p, rect, picture, LineLeft(rect, alignment, picture.Width), LineTop(rect, alignment, picture.Height));
 }
 
@@ -336,7 +336,7 @@ void DrawTextLineAt(QPainter& p, const QRect& rect, int alignment, qreal top, co
 {
     if (text.isEmpty() || rect.width() <= 0 || rect.height() <= 0)
         return;
-    const TTextPicture& picture = TextPicture(p.font(), p.pen().color(), text, rect.width(), DeviceRatio(p));
+    const TextPicture& picture = TextPictureOf(p.font(), p.pen().color(), text, rect.width(), DeviceRatio(p));
     // Cut at the sides only: the rows the ink takes are the caller's choice.
     const QRect sides(rect.left(), -0x1000000, rect.width(), 0x2000000);
     DrawPicture(p, sides, picture, LineLeft(rect, alignment, picture.Width), top);
@@ -347,7 +347,7 @@ QRect LineInkBox(const QPainter& p, const QRect& rect, int alignment, qreal top,
     if (text.isEmpty() || rect.width() <= 0 || rect.height() <= 0)
         return {};
     const qreal dpr = DeviceRatio(p);
-    const TTextPicture& picture = TextPicture(p.font(), p.pen().color(), text, rect.width(), dpr);
+    const TextPicture& picture = TextPictureOf(p.font(), p.pen().color(), text, rect.width(), dpr);
     if (picture.InkBottom < picture.InkTop)
         return {};
     // The picture lands on whole device pixels (see DrawPicture); so does its box.

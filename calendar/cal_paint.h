@@ -17,14 +17,14 @@ class QPainter;
 
 namespace calendar {
 
-enum class TGradientDirection { TopToBottom, LeftToRight };
+enum class GradientDirection { TopToBottom, LeftToRight };
 
 // Fills rect with count bands of solid colour running from start to end. Band k
 // has the colour start + round((k + 1) * step) and spans round(k * size) to
 // round((k + 1) * size); rounding is to nearest, halves to even. So the first
 // band is one step past start and the last band is exactly end. Bands of zero
 // size draw nothing; count < 1 draws nothing at all.
-void FillGradient(QPainter& p, const QRect& rect, int count, TGradientDirection direction,
+void FillGradient(QPainter& p, const QRect& rect, int count, GradientDirection direction,
                   const QColor& start, const QColor& end);
 
 // Blends src into dest at origin, weighted weight mod 100 for src (so 100 acts
@@ -68,17 +68,17 @@ void DrawTextLineAt(QPainter& p, const QRect& rect, int alignment, qreal top, co
 
 // A line shaped once for a font, a text and a width, cut with an ellipsis when
 // wider; shaped lines are cached (GUI thread only).
-struct TShapedLine {
+struct ShapedLine {
     QStaticText Text;
     int Width = 0;  // logical pixels
     int Height = 0; // the font's line height
 };
-const TShapedLine& ShapedLine(const QFont& font, const QString& text, int width);
+const ShapedLine& ShapedLineOf(const QFont& font, const QString& text, int width);
 
 // The shaped line drawn in one colour into a transparent picture at a device
 // pixel ratio, once (cached like the shaped lines). The line box starts at
 // (Pad, Pad) in the picture; the margin holds ink that reaches beyond the box.
-struct TTextPicture {
+struct TextPicture {
     QImage Picture; // premultiplied alpha, at the device pixel ratio
     qreal Pad = 0;  // logical pixels, a whole number of device pixels
     int Width = 0;  // of the line box, logical pixels
@@ -91,7 +91,7 @@ struct TTextPicture {
     int InkLeft = 0;
     int InkRight = -1;
 };
-const TTextPicture& TextPicture(const QFont& font, const QColor& color, const QString& text, int width, qreal dpr);
+const TextPicture& TextPictureOf(const QFont& font, const QColor& color, const QString& text, int width, qreal dpr);
 
 // The device pixels of p's device that DrawTextLineAt (p, rect, alignment, top,
 // text) covers with ink, in p's font and pen; an empty rectangle for no ink.

@@ -9,7 +9,7 @@
 
 namespace calendar {
 
-TInkRows TInkRows::United(const TInkRows& other) const
+InkRows InkRows::United(const InkRows& other) const
 {
     if (IsEmpty())
         return other;
@@ -18,14 +18,14 @@ TInkRows TInkRows::United(const TInkRows& other) const
     return {std::min(Top, other.Top), std::max(Bottom, other.Bottom)};
 }
 
-TInkRows MeasureInk(const QFont& font, const QString& text, qreal dpr)
+InkRows MeasureInk(const QFont& font, const QString& text, qreal dpr)
 {
     if (text.isEmpty() || dpr <= 0)
         return {};
     // The rows of the picture DrawTextLineAt copies that are not transparent;
     // measured with the picture, which is made once.
-    constexpr int unlimitedWidth = 100000; // measured lines are never cut
-    const TTextPicture& picture = TextPicture(font, Qt::black, text, unlimitedWidth, dpr);
+    constexpr int UnlimitedWidth = 100000; // measured lines are never cut
+    const TextPicture& picture = TextPictureOf(font, Qt::black, text, UnlimitedWidth, dpr);
     return {picture.InkTop, picture.InkBottom};
 }
 
@@ -52,25 +52,25 @@ QFont OnePixelSmaller(const QFont& font)
     return smaller;
 }
 
-constexpr int kSmallestLunarPixels = 8;
+constexpr int SmallestLunarPixels = 8;
 
 } // namespace
 
-TDayCellTexts PlaceDayCellTexts(int cellRows, qreal dpr, const QFont& dayFont, const QString& dayText,
+DayCellTexts PlaceDayCellTexts(int cellRows, qreal dpr, const QFont& dayFont, const QString& dayText,
                                 const QFont& cnFont, const QString& cnText)
 {
-    constexpr int edge = 1;   // free rows at the top and at the bottom of the cell
-    constexpr int minGap = 1; // free rows between the two texts
+    constexpr int Edge = 1;   // free rows at the top and at the bottom of the cell
+    constexpr int MinGap = 1; // free rows between the two texts
 
-    const TInkRows day = MeasureInk(dayFont, DayReference(), dpr).United(MeasureInk(dayFont, dayText, dpr));
-    TDayCellTexts placed;
+    const InkRows day = MeasureInk(dayFont, DayReference(), dpr).United(MeasureInk(dayFont, dayText, dpr));
+    DayCellTexts placed;
     placed.CnFont = cnFont;
-    TInkRows cn;
+    InkRows cn;
     int spare = 0;
     for (;;) {
         cn = MeasureInk(placed.CnFont, LunarReference(), dpr).United(MeasureInk(placed.CnFont, cnText, dpr));
-        spare = cellRows - 2 * edge - minGap - day.Height() - cn.Height();
-        if (spare >= 0 || QFontInfo(placed.CnFont).pixelSize() <= kSmallestLunarPixels)
+        spare = cellRows - 2 * Edge - MinGap - day.Height() - cn.Height();
+        if (spare >= 0 || QFontInfo(placed.CnFont).pixelSize() <= SmallestLunarPixels)
             break;
         placed.CnFont = OnePixelSmaller(placed.CnFont);
     }
@@ -79,8 +79,8 @@ TDayCellTexts PlaceDayCellTexts(int cellRows, qreal dpr, const QFont& dayFont, c
     // rest is shared out above and below, the odd row going below.
     const int widen = std::clamp(spare / 3, 0, int(std::lround(2 * dpr)));
     const int around = spare - widen;
-    const int dayFirst = edge + around / 2; // too low a cell: centred, cut at both ends
-    const int cnFirst = dayFirst + day.Height() + minGap + widen;
+    const int dayFirst = Edge + around / 2; // too low a cell: centred, cut at both ends
+    const int cnFirst = dayFirst + day.Height() + MinGap + widen;
 
     placed.DayTop = TopForInkAt(dayFirst, day);
     placed.CnTop = TopForInkAt(cnFirst, cn);
@@ -89,12 +89,12 @@ TDayCellTexts PlaceDayCellTexts(int cellRows, qreal dpr, const QFont& dayFont, c
     return placed;
 }
 
-std::optional<QPoint> PlaceCornerMark(QSize cellSize, QSize markSize, TCorner corner, int edge, int gap,
+std::optional<QPoint> PlaceCornerMark(QSize cellSize, QSize markSize, Corner corner, int edge, int gap,
                                       std::initializer_list<QRect> texts)
 {
     if (markSize.isEmpty())
         return std::nullopt;
-    const int x = corner == TCorner::TopRight ? cellSize.width() - edge - markSize.width() : edge;
+    const int x = corner == Corner::TopRight ? cellSize.width() - edge - markSize.width() : edge;
     const int highest = edge;
     const int lowest = cellSize.height() - edge - markSize.height();
     if (x < edge || x + markSize.width() > cellSize.width() - edge || lowest < highest)
@@ -107,8 +107,8 @@ std::optional<QPoint> PlaceCornerMark(QSize cellSize, QSize markSize, TCorner co
                 return false;
         return true;
     };
-    const int step = corner == TCorner::TopRight ? 1 : -1;
-    for (int y = corner == TCorner::TopRight ? highest : lowest; y >= highest && y <= lowest; y += step)
+    const int step = corner == Corner::TopRight ? 1 : -1;
+    for (int y = corner == Corner::TopRight ? highest : lowest; y >= highest && y <= lowest; y += step)
         if (clear(y))
             return QPoint(x, y);
     return std::nullopt;

@@ -16,26 +16,26 @@ namespace calendar {
 
 // Rows of device pixels that hold ink, relative to the row at which the line's
 // top is drawn (DrawTextLineAt).
-struct TInkRows {
+struct InkRows {
     int Top = 0;
     int Bottom = -1; // Bottom < Top: no ink at all
 
     bool IsEmpty() const { return Bottom < Top; }
     int Height() const { return IsEmpty() ? 0 : Bottom - Top + 1; }
-    TInkRows United(const TInkRows& other) const;
-    TInkRows Moved(int rows) const { return IsEmpty() ? *this : TInkRows{Top + rows, Bottom + rows}; }
+    InkRows United(const InkRows& other) const;
+    InkRows Moved(int rows) const { return IsEmpty() ? *this : InkRows{Top + rows, Bottom + rows}; }
 };
 
 // The rows the text covers when DrawTextLineAt draws it on a bitmap of device
 // pixel ratio dpr, found by drawing it once (results are cached).
-TInkRows MeasureInk(const QFont& font, const QString& text, qreal dpr);
+InkRows MeasureInk(const QFont& font, const QString& text, qreal dpr);
 
 // Where the two texts of a day cell go. Rows are device pixel rows of the cell.
-struct TDayCellTexts {
+struct DayCellTexts {
     int DayTop = 0;  // row at which the day number's line is drawn
     int CnTop = 0;   // row at which the lunar text's line is drawn
-    TInkRows DayInk; // rows of the cell the day number's ink covers
-    TInkRows CnInk;  // rows of the cell the lunar text's ink covers
+    InkRows DayInk; // rows of the cell the day number's ink covers
+    InkRows CnInk;  // rows of the cell the lunar text's ink covers
     QFont CnFont;    // the lunar font, made smaller only where the cell is too low
 };
 
@@ -48,12 +48,12 @@ struct TDayCellTexts {
 // digits, typical lunar characters). Where the cell is too low even for that,
 // the lunar font steps down a pixel at a time (to 8 pixels at most); in a cell
 // lower still the texts are centred and cut.
-TDayCellTexts PlaceDayCellTexts(int cellRows, qreal dpr, const QFont& dayFont, const QString& dayText,
+DayCellTexts PlaceDayCellTexts(int cellRows, qreal dpr, const QFont& dayFont, const QString& dayText,
                                 const QFont& cnFont, const QString& cnText);
 
 // The corners where the small marks of a day cell go: the 休/班 mark at the top
 // right, the dot of a day with a note at the bottom left.
-enum class TCorner { TopRight, BottomLeft };
+enum class Corner { TopRight, BottomLeft };
 
 // Where a mark whose ink is markSize device pixels goes in a cell of cellSize
 // device pixels: the top-left device pixel of its ink. It keeps edge free
@@ -62,11 +62,11 @@ enum class TCorner { TopRight, BottomLeft };
 // it neither covers nor touches them. It sits in its corner when it can, else
 // as near to it as it can along the cell's side (down from the top right, up
 // from the bottom left); none when the cell has no such place.
-std::optional<QPoint> PlaceCornerMark(QSize cellSize, QSize markSize, TCorner corner, int edge, int gap,
+std::optional<QPoint> PlaceCornerMark(QSize cellSize, QSize markSize, Corner corner, int edge, int gap,
                                       std::initializer_list<QRect> texts);
 
 // The row at which to draw a line whose ink should start at row firstRow.
-inline int TopForInkAt(int firstRow, const TInkRows& ink)
+inline int TopForInkAt(int firstRow, const InkRows& ink)
 {
     return firstRow - ink.Top;
 }

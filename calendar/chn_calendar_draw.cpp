@@ -92,7 +92,7 @@ void TChnCalendar::paintEvent(QPaintEvent* event)
 
 void TChnCalendar::LayoutGrid()
 {
-    const TGridSizes sizes = LayoutGridSizes(FGrid->ClientWidth(), FGrid->ClientHeight(),
+    const GridSizes sizes = LayoutGridSizes(FGrid->ClientWidth(), FGrid->ClientHeight(),
                                              FGrid->ColWidth(0), FGrid->RowHeight(0));
     for (int c = 0; c < GridColCount; ++c)
         FGrid->SetColWidth(c, sizes.ColWidths[c]);
@@ -184,12 +184,12 @@ void TChnCalendar::DrawBackYearMonth(QPainter& p)
 
 void TChnCalendar::PlacePicture()
 {
-    const int W = width();
-    const int H = height();
+    const int w = width();
+    const int h = height();
     // Placing (and above all scaling) the picture depends on none of the date
     // texts: redo it only when the picture or its placement changed.
     const qreal dpr = BitmapRatio();
-    const TPlacement placement{FBackGround.cacheKey(), size(), dpr, FCenter, FStretch};
+    const Placement placement{FBackGround.cacheKey(), size(), dpr, FCenter, FStretch};
     if (!FPictureBitmap.isNull() && placement == FPlacement)
         return;
     FPlacement = placement;
@@ -200,13 +200,13 @@ void TChnCalendar::PlacePicture()
     const int pw = FBackGround.width();
     const int ph = FBackGround.height();
     if (FStretch) {
-        const QRect target = FitPictureRect(pw, ph, W, H, FCenter);
+        const QRect target = FitPictureRect(pw, ph, w, h, FCenter);
         if (!target.isEmpty()) {
             p.setRenderHint(QPainter::SmoothPixmapTransform);
             p.drawImage(target, FBackGround);
         }
     } else if (FCenter) {
-        p.drawImage(QPoint((W - pw) / 2, (H - ph) / 2), FBackGround);
+        p.drawImage(QPoint((w - pw) / 2, (h - ph) / 2), FBackGround);
     } else {
         p.drawImage(QPoint(0, 0), FBackGround);
     }
@@ -214,16 +214,16 @@ void TChnCalendar::PlacePicture()
 
 // ---- Grid cells -----------------------------------------------------------
 
-void TChnCalendar::GridDrawCell(QPainter& canvas, int ACol, int ARow, QRect Rect, const TGridDrawState& State)
+void TChnCalendar::GridDrawCell(QPainter& canvas, int col, int row, QRect rect, const GridDrawState& state)
 {
-    const int w = Rect.width();
-    const int h = Rect.height();
+    const int w = rect.width();
+    const int h = rect.height();
     if (w <= 0 || h <= 0)
         return;
     EnsureBitmapRatio();
     const qreal dpr = FBackBitmap.devicePixelRatio();
     // The cell's own device pixels, so that its texts are placed on whole rows.
-    const QRect device = DeviceRect(Rect.translated(FGrid->pos()), dpr);
+    const QRect device = DeviceRect(rect.translated(FGrid->pos()), dpr);
     if (FCellBitmap.size() != device.size() || FCellBitmap.devicePixelRatio() != dpr) {
         FCellBitmap = QImage(device.size(), QImage::Format_RGB32);
         FCellBitmap.setDevicePixelRatio(dpr);
@@ -239,72 +239,72 @@ void TChnCalendar::GridDrawCell(QPainter& canvas, int ACol, int ARow, QRect Rect
         p.setFont(PaintFont(font()));
         p.setBrush(Qt::NoBrush);
         try {
-            DrawCellContent(p, ACol, ARow, w, h, State);
+            DrawCellContent(p, col, row, w, h, state);
         } catch (...) {
             // Whatever failed (an owner's draw handler, say), the cell still
             // shows what was drawn so far.
         }
     }
-    canvas.drawImage(Rect.topLeft(), FCellBitmap);
+    canvas.drawImage(rect.topLeft(), FCellBitmap);
 }
 
-void TChnCalendar::DrawCellContent(QPainter& p, int ACol, int ARow, int w, int h, const TGridDrawState& State)
+void TChnCalendar::DrawCellContent(QPainter& p, int col, int row, int w, int h, const GridDrawState& state)
 {
-    if (ARow == 0) {
-        DrawHeaderCell(p, ACol, w, h);
+    if (row == 0) {
+        DrawHeaderCell(p, col, w, h);
         return;
     }
-    if (ACol == 0) {
-        DrawWeekNumCell(p, ARow, w, h);
+    if (col == 0) {
+        DrawWeekNumCell(p, row, w, h);
         return;
     }
-    if (ACol < 1 || ACol > 7)
+    if (col < 1 || col > 7)
         return; // the filler column shows the base image only
 
-    const bool showSelection = State.Selected && (!FHideSelection || State.Focused);
+    const bool showSelection = state.Selected && (!FHideSelection || state.Focused);
     if (showSelection)
-        FillGradient(p, QRect(0, 0, w, h), 256, TGradientDirection::TopToBottom, FColorSelectedStart,
+        FillGradient(p, QRect(0, 0, w, h), 256, GradientDirection::TopToBottom, FColorSelectedStart,
                      FColorSelectedEnd);
-    const int slot = SlotOf(ACol, ARow);
+    const int slot = SlotOf(col, row);
     if (slot < 1 || !FDays[slot].Valid)
         return;
-    if (slot < 40)
-        DrawDayCell(p, slot, w, h, State);
+    if (slot <= LastDaySlot)
+        DrawDayCell(p, slot, w, h, state);
     else
         DrawInfoCell(p, slot, w, h);
 }
 
-void TChnCalendar::DrawHeaderCell(QPainter& p, int ACol, int w, int h)
+void TChnCalendar::DrawHeaderCell(QPainter& p, int col, int w, int h)
 {
-    const QString text = HeaderCellText(ACol, w, FShowWeekNum);
-    const QColor color = ACol == 0 ? FColorWeekNum
-                         : (ACol == 1 || ACol == 7) ? FColorTitleWeekEnd
+    const QString text = HeaderCellText(col, w, FShowWeekNum);
+    const QColor color = col == 0 ? FColorWeekNum
+                         : (col == 1 || col == 7) ? FColorTitleWeekEnd
                                                     : FColorTitleWeek;
     p.setPen(color);
     // Aligned to the top by its ink, not by the font's line: the tall line of a
     // CJK font would put the glyphs onto the underline.
     const qreal dpr = FCellBitmap.devicePixelRatio();
-    const TInkRows ink = MeasureInk(p.font(), text, dpr);
+    const InkRows ink = MeasureInk(p.font(), text, dpr);
     DrawTextLineAt(p, QRect(0, 0, w - 2, h), Qt::AlignHCenter, TopForInkAt(0, ink) / dpr, text);
 
     // The header's underline runs on over all nine columns.
     p.fillRect(QRect(0, h - 4, w, 1), FColorTitleWeekLine);
-    if (ACol == 0 && FShowWeekNum && FShowWeekNumLine)
+    if (col == 0 && FShowWeekNum && FShowWeekNumLine)
         p.fillRect(QRect(w - 1, 0, 1, h), FColorTitleWeekLine);
 }
 
-void TChnCalendar::DrawWeekNumCell(QPainter& p, int ARow, int w, int h)
+void TChnCalendar::DrawWeekNumCell(QPainter& p, int row, int w, int h)
 {
-    if (!FShowWeekNum || ARow < 1 || ARow > 6 || FWeekNums[ARow].isEmpty())
+    if (!FShowWeekNum || row < 1 || row > 6 || FWeekNums[row].isEmpty())
         return;
     p.setFont(PaintFont(FInfoFont));
     p.setPen(FColorWeekNum);
-    DrawTextLine(p, QRect(0, 0, w, h), Qt::AlignCenter, FWeekNums[ARow]);
+    DrawTextLine(p, QRect(0, 0, w, h), Qt::AlignCenter, FWeekNums[row]);
     if (FShowWeekNumLine)
         p.fillRect(QRect(w - 1, 0, 1, h), FColorTitleWeekLine);
 }
 
-void TChnCalendar::DrawDayCell(QPainter& p, int slot, int w, int h, const TGridDrawState& State)
+void TChnCalendar::DrawDayCell(QPainter& p, int slot, int w, int h, const GridDrawState& state)
 {
     const TcnDateInf& s = FDays[slot];
     const QRect whole(0, 0, w, h);
@@ -319,9 +319,9 @@ void TChnCalendar::DrawDayCell(QPainter& p, int slot, int w, int h, const TGridD
     p.setFont(dayFont);
     p.setPen(s.DayColor);
     if (OnDrawDateCell)
-        OnDrawDateCell(this, s.DayText.toInt(), &p, whole, State.Selected, text, defaultDraw);
+        OnDrawDateCell(this, s.DayText.toInt(), &p, whole, state.Selected, text, defaultDraw);
     const QString dayText = text;
-    TDayCellTexts placed = PlaceDayCellTexts(FCellBitmap.height(), dpr, dayFont, dayText, cnFont, s.CnText);
+    DayCellTexts placed = PlaceDayCellTexts(FCellBitmap.height(), dpr, dayFont, dayText, cnFont, s.CnText);
     p.setFont(dayFont);
     p.setPen(s.DayColor);
     if (defaultDraw)
@@ -338,19 +338,19 @@ void TChnCalendar::DrawDayCell(QPainter& p, int slot, int w, int h, const TGridD
     p.setPen(s.CnColor);
     p.setBrush(Qt::NoBrush);
     if (OnDrawCnDateCell)
-        OnDrawCnDateCell(this, s.DayText.toInt(), &p, whole, State.Selected, text, defaultDraw);
+        OnDrawCnDateCell(this, s.DayText.toInt(), &p, whole, state.Selected, text, defaultDraw);
     if (text != s.CnText)
         placed = PlaceDayCellTexts(FCellBitmap.height(), dpr, dayFont, dayText, cnFont, text);
     p.setFont(placed.CnFont);
     p.setPen(s.CnColor);
     if (defaultDraw) {
         DrawTextLineAt(p, textArea, Qt::AlignHCenter, placed.CnTop / dpr, text);
-        if (State.Selected && (!FHideSelection || State.Focused))
+        if (state.Selected && (!FHideSelection || state.Focused))
             DrawOutline(p, whole, FColorSelectedFrame);
     }
     if (marks)
         DrawDayMarks(p, s, dayInk, LineInkBox(p, textArea, Qt::AlignHCenter, placed.CnTop / dpr, text),
-                     State.Selected && (!FHideSelection || State.Focused));
+                     state.Selected && (!FHideSelection || state.Focused));
 }
 
 namespace {
@@ -361,7 +361,7 @@ const QColor MarkedDayColor(0x30, 0x78, 0xE0);  // the dot of a marked day
 const QColor MarkedDayOnSelection(0xFF, 0xFF, 0xFF); // ... on the green of the selection
 
 // Draws a text picture so that its ink starts at the device pixel inkAt.
-void DrawInkAt(QPainter& p, const TTextPicture& picture, QPoint inkAt, qreal dpr)
+void DrawInkAt(QPainter& p, const TextPicture& picture, QPoint inkAt, qreal dpr)
 {
     const int padRows = int(std::lround(picture.Pad * dpr));
     p.drawImage(QPointF((inkAt.x() - picture.InkLeft - padRows) / dpr, (inkAt.y() - picture.InkTop - padRows) / dpr),
@@ -379,7 +379,7 @@ void TChnCalendar::DrawDayMarks(QPainter& p, const TcnDateInf& s, const QRect& d
     const QSize cell = FCellBitmap.size();
     const int logicalHeight = int(std::lround(cell.height() / dpr));
     const int gap = std::max(1, int(std::lround(dpr))); // one logical pixel
-    const auto place = [&](QSize ink, TCorner corner) {
+    const auto place = [&](QSize ink, Corner corner) {
         // A pixel off the selection's frame where the cell has room for it.
         for (const int edge : {2 * gap, gap})
             if (const auto at = PlaceCornerMark(cell, ink, corner, edge, gap, {dayInk, cnInk}))
@@ -391,15 +391,15 @@ void TChnCalendar::DrawDayMarks(QPainter& p, const TcnDateInf& s, const QRect& d
         const std::string_view utf8 = lunar::OffDayMark(s.OffDay);
         const QString mark = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
         const QColor color = s.OffDay == lunar::OffDay::Rest ? OffDayRestColor : OffDayWorkColor;
-        constexpr int smallestPixels = 8;
+        constexpr int SmallestPixels = 8;
         // A third of the cell's height, 9 to 12 pixels; smaller where that finds no room.
-        for (int pixels = std::clamp(logicalHeight / 3, 9, 12); pixels >= smallestPixels; --pixels) {
+        for (int pixels = std::clamp(logicalHeight / 3, 9, 12); pixels >= SmallestPixels; --pixels) {
             QFont font = FMarkFont;
             font.setPixelSize(pixels);
-            constexpr int unlimitedWidth = 100000;
-            const TTextPicture& picture = TextPicture(PaintFont(font), color, mark, unlimitedWidth, dpr);
+            constexpr int UnlimitedWidth = 100000;
+            const TextPicture& picture = TextPictureOf(PaintFont(font), color, mark, UnlimitedWidth, dpr);
             const QSize ink(picture.InkRight - picture.InkLeft + 1, picture.InkBottom - picture.InkTop + 1);
-            if (const auto at = place(ink, TCorner::TopRight)) {
+            if (const auto at = place(ink, Corner::TopRight)) {
                 DrawInkAt(p, picture, *at, dpr);
                 break;
             }
@@ -409,7 +409,7 @@ void TChnCalendar::DrawDayMarks(QPainter& p, const TcnDateInf& s, const QRect& d
     if (FMarkedDays & (1u << s.Day)) {
         // A dot a fifth of the cell's height across, 4 to 6 pixels.
         const int across = int(std::lround(std::clamp(logicalHeight / 5, 4, 6) * dpr));
-        if (const auto at = place(QSize(across, across), TCorner::BottomLeft)) {
+        if (const auto at = place(QSize(across, across), Corner::BottomLeft)) {
             p.save();
             p.setRenderHint(QPainter::Antialiasing, FTextAntialiasing);
             p.setPen(Qt::NoPen);
@@ -426,10 +426,10 @@ void TChnCalendar::DrawInfoCell(QPainter& p, int slot, int w, int h)
     if (s.DayText.isEmpty())
         return;
     p.setFont(PaintFont(FInfoFont));
-    p.setPen(slot == 40 ? FColorTitleConstellation : FColorTitleAnimalsYear);
+    p.setPen(slot == ConstellationSlot ? FColorTitleConstellation : FColorTitleAnimalsYear);
     // The sexagenary year (column 6, right-aligned) and the animal (column 7,
     // left-aligned) meet at their border and read as one phrase.
-    const int align = slot == 40 ? Qt::AlignHCenter : slot == 41 ? Qt::AlignRight : Qt::AlignLeft;
+    const int align = slot == ConstellationSlot ? Qt::AlignHCenter : slot == YearNameSlot ? Qt::AlignRight : Qt::AlignLeft;
     DrawTextClipped(p, QRect(0, 8, w, h - 8), align | Qt::AlignTop, s.DayText);
 }
 

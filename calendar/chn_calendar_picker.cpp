@@ -17,13 +17,14 @@
 
 namespace calendar {
 
-namespace {
+// Where the slots lie in the grid: a 31-day month that begins on a Saturday
+// (column 7) ends in the last day slot; the texts about the selected day fill
+// columns 5 to 7 of row 6.
+static_assert(TChnCalendar::LastDaySlot == SlotOf(7, 1) + 31 - 1);
+static_assert(SlotOf(5, 6) == TChnCalendar::ConstellationSlot && SlotOf(6, 6) == TChnCalendar::YearNameSlot &&
+              SlotOf(7, 6) == TChnCalendar::AnimalSlot);
 
-std::function<double()>& NowFunction()
-{
-    static std::function<double()> now;
-    return now;
-}
+namespace {
 
 const QColor WeekendDayColor(0xFF, 0x00, 0x00);
 const QColor FirstLunarDayColor(0xFF, 0x00, 0x00);
@@ -35,12 +36,12 @@ QString FromUtf8(const std::string& s)
 
 // Sets a flag for the lifetime of the guard, so that an exception thrown while
 // the control moves the grid's cell itself cannot leave the flag standing.
-class TFlagGuard {
+class FlagGuard {
 public:
-    explicit TFlagGuard(bool& flag) : FFlag(flag) { FFlag = true; }
-    ~TFlagGuard() { FFlag = false; }
-    TFlagGuard(const TFlagGuard&) = delete;
-    TFlagGuard& operator=(const TFlagGuard&) = delete;
+    explicit FlagGuard(bool& flag) : FFlag(flag) { FFlag = true; }
+    ~FlagGuard() { FFlag = false; }
+    FlagGuard(const FlagGuard&) = delete;
+    FlagGuard& operator=(const FlagGuard&) = delete;
 
 private:
     bool& FFlag;
@@ -48,20 +49,14 @@ private:
 
 } // namespace
 
-double TChnCalendar::Now()
+void TChnCalendar::SetClock(Clock clock)
 {
-    if (NowFunction())
-        return NowFunction()();
-    const QDateTime now = QDateTime::currentDateTime();
-    const QDate d = now.date();
-    double day = 0;
-    lunar::EncodeDate(d.year(), d.month(), d.day(), day);
-    return day + now.time().msecsSinceStartOfDay() / 86400000.0;
+    FClock = clock ? std::move(clock) : Clock(&QDateTime::currentDateTime);
 }
 
-void TChnCalendar::SetNowFunction(std::function<double()> now)
+double TChnCalendar::Now() const
 {
-    NowFunction() = std::move(now);
+    return ToDateTimeValue(FClock());
 }
 
 TChnCalendar::TChnCalendar(QWidget* parent)
@@ -85,12 +80,12 @@ TChnCalendar::TChnCalendar(QWidget* parent)
     // Labels first, so that the grid covers them while the title is hidden.
     CreateTitleParts();
 
-    FGrid = new TDrawGrid(GridColCount, GridRowCount, this);
+    FGrid = new DrawGrid(GridColCount, GridRowCount, this);
     FGrid->setObjectName(QStringLiteral("FGrid"));
     FGrid->setGeometry(GridRectFor(size(), true));
     FGrid->SetColWidth(0, NarrowFirstColWidth);
     FGrid->SetRowHeight(0, HeaderRowHeight);
-    FGrid->OnDrawCell = [this](QObject*, QPainter& canvas, int c, int r, QRect rect, TGridDrawState state) {
+    FGrid->OnDrawCell = [this](QObject*, QPainter& canvas, int c, int r, QRect rect, GridDrawState state) {
         GridDrawCell(canvas, c, r, rect, state);
     };
     FGrid->OnSelectCell = [this](QObject*, int c, int r, bool& canSelect) { GridSelectCell(c, r, canSelect); };
@@ -247,13 +242,13 @@ void TChnCalendar::SetShowOffDays(bool Value)
     FGrid->Repaint();
 }
 
-void TChnCalendar::SetOffDays(const lunar::TOffDays& Value)
+void TChnCalendar::SetOffDays(const lunar::OffDays& Value)
 {
     FOffDays = Value;
     int year = 0, month = 0, day = 0;
     if (lunar::DecodeDate(FDateTime, year, month, day)) {
         const std::array<lunar::OffDay, 32> kinds = FOffDays.OfMonth(year, month);
-        for (int slot = 1; slot <= 37; ++slot)
+        for (int slot = 1; slot <= LastDaySlot; ++slot)
             if (FDays[slot].Valid)
                 FDays[slot].OffDay = kinds[unsigned(FDays[slot].Day)];
     }
@@ -281,7 +276,7 @@ void TChnCalendar::SetMarkedDays(const QSet<int>& Value)
         return;
     FMarkedDays = mask;
     // Only the cells whose dot came or went are painted again.
-    for (int slot = 1; slot <= 37; ++slot) {
+    for (int slot = 1; slot <= LastDaySlot; ++slot) {
         const TcnDateInf& s = FDays[slot];
         if (s.Valid && s.Day >= 1 && s.Day <= 31 && (changed & (1u << s.Day)))
             FGrid->InvalidateCell((slot - 1) % 7 + 1, (slot - 1) / 7 + 1);
@@ -337,12 +332,12 @@ void TChnCalendar::FillMonth()
         FYearLabel->SetCaption(QString::number(year));
         SetMonthLabelText(QString::number(month));
 
-        for (int slot = 40; slot <= 42; ++slot)
+        for (int slot = ConstellationSlot; slot <= AnimalSlot; ++slot)
             FDays[slot].Valid = true;
-        // Cells 41 and 42 read as one phrase, 甲辰龙年: both name the lunar year
+        // The two cells read as one phrase, 甲辰龙年: both name the lunar year
         // (the solar-term year of FYearGanZhi turns at 立春, not at 春节).
-        FDays[41].DayText = FromUtf8(FChnCal.FCnYearGanZhi);
-        FDays[42].DayText = FromUtf8(FChnCal.FAnimal) + QStringLiteral("年");
+        FDays[YearNameSlot].DayText = FromUtf8(FChnCal.FCnYearGanZhi);
+        FDays[AnimalSlot].DayText = FromUtf8(FChnCal.FAnimal) + QStringLiteral("年");
 
         const QString datePart = year >= 1949
             ? QStringLiteral("%1-%2-%3").arg(year, 4, 10, QLatin1Char('0'))
@@ -366,7 +361,7 @@ void TChnCalendar::FillDays(int year, int month)
 {
     for (QString& w : FWeekNums)
         w.clear();
-    for (int slot = 1; slot <= 37; ++slot) {
+    for (int slot = 1; slot <= LastDaySlot; ++slot) {
         TcnDateInf& s = FDays[slot];
         s.Valid = false;
         s.CnMonth.clear();
@@ -380,7 +375,7 @@ void TChnCalendar::FillDays(int year, int month)
     if (!lunar::EncodeDate(year, month, 1, first))
         return;
     const int start = lunar::DayOfWeek(first); // 1 = Sunday .. 7 = Saturday
-    const int daysInMonth = QDate(year, month, 1).daysInMonth();
+    const int daysInMonth = lunar::GregorianMonthDays(year, month);
     int selectedDay = 0;
     {
         int y = 0, m = 0;
@@ -392,12 +387,12 @@ void TChnCalendar::FillDays(int year, int month)
     int lastWeek = -1;
     int row = 1;
     for (int d = 1; d <= daysInMonth; ++d) {
-        const int i = start + d - 1; // [1, 37]
+        const int i = start + d - 1; // [1, LastDaySlot]
         double date = 0;
         lunar::EncodeDate(year, month, d, date);
         FChnCal.SetDate(date);
 
-        const int week = QDate(year, month, d).weekNumber();
+        const int week = QDate(year, month, d).weekNumber(); // ISO 8601
         if (week != lastWeek && row <= 6) {
             lastWeek = week;
             FWeekNums[row++] = QString::number(week);
@@ -432,8 +427,8 @@ void TChnCalendar::FillDays(int year, int month)
         }
 
         if (d == selectedDay) {
-            FDays[40].DayText = FromUtf8(FChnCal.FConstellation);
-            TFlagGuard selecting(FSelecting);
+            FDays[ConstellationSlot].DayText = FromUtf8(FChnCal.FConstellation);
+            FlagGuard selecting(FSelecting);
             FGrid->SetRow((i - 1) / 7 + 1);
             FGrid->SetCol((i - 1) % 7 + 1);
         }
@@ -443,15 +438,15 @@ void TChnCalendar::FillDays(int year, int month)
 
 // ---- The user's choice of a day -------------------------------------------
 
-void TChnCalendar::GridSelectCell(int ACol, int ARow, bool& CanSelect)
+void TChnCalendar::GridSelectCell(int col, int row, bool& canSelect)
 {
     if (FSelecting)
         return; // the control moves the cell itself
-    CanSelect = false;
-    const int slot = SlotOf(ACol, ARow);
-    if (slot < 1 || slot > 37 || !FDays[slot].Valid)
+    canSelect = false;
+    const int slot = SlotOf(col, row);
+    if (slot < 1 || slot > LastDaySlot || !FDays[slot].Valid)
         return;
-    CanSelect = true;
+    canSelect = true;
     try {
         int year = 0, month = 0, day = 0;
         double date = 0;

@@ -9,6 +9,7 @@
 // that image with text on top. Painting never recomposes the base image.
 
 #include "calendar/cal_paint.h"
+#include "calendar/calendar_clock.h"
 #include "lunar/chn_calendar_use.h"
 #include "lunar/off_days.h"
 
@@ -28,11 +29,11 @@ class QPainter;
 
 namespace calendar {
 
-class TDrawGrid;
-class TTitleLabel;
-class TUpDown;
-struct TGridDrawState;
-enum class TUDBtnType;
+class DrawGrid;
+class TitleLabel;
+class UpDown;
+struct GridDrawState;
+enum class UpDownButton;
 
 // One day slot of the grid: slots 1..37 hold days, 40..42 information texts
 // about the selected day.
@@ -57,7 +58,15 @@ using TDrawDateCellEvent = std::function<void(QObject* Sender, int Day, QPainter
 class TChnCalendar : public QWidget {
     Q_OBJECT
 public:
+    // Day slots 1..50: rows 1..6 of the grid hold slots 1..42, seven a row.
+    // Slots 1..37 hold the days of the month (a 31-day month that begins on a
+    // Saturday ends in slot 37); 40..42, the last three cells of row 6, hold
+    // texts about the selected day. 38, 39 and 43..50 stay empty.
     static constexpr int SlotCount = 50;
+    static constexpr int LastDaySlot = 37;
+    static constexpr int ConstellationSlot = 40; // the zodiac sign
+    static constexpr int YearNameSlot = 41;      // the sexagenary name of the lunar year
+    static constexpr int AnimalSlot = 42;        // its animal and 年: 41 and 42 read 甲辰龙年
     static constexpr int YearMin = 1;
     static constexpr int YearMax = 2100;
 
@@ -74,9 +83,6 @@ public:
     QString CnDate() const { return FCnDate; }
     QString CnMonth() const { return FCnMonth; }
     QString CnDay() const { return FCnDay; }
-    void SetCnDate(const QString& v) { FCnDate = v; }
-    void SetCnMonth(const QString& v) { FCnMonth = v; }
-    void SetCnDay(const QString& v) { FCnDay = v; }
 
     bool ShowTitle() const { return FShowTitle; }
     void SetShowTitle(bool Value);
@@ -179,8 +185,8 @@ public:
     // user's file was added. Both writes repaint the grid.
     bool ShowOffDays() const { return FShowOffDays; }
     void SetShowOffDays(bool Value);
-    const lunar::TOffDays& OffDays() const { return FOffDays; }
-    void SetOffDays(const lunar::TOffDays& Value);
+    const lunar::OffDays& OffDays() const { return FOffDays; }
+    void SetOffDays(const lunar::OffDays& Value);
 
     // Days of the shown month (1..31) whose cells carry a small blue dot in
     // their bottom-left corner (white on the selection): the owner's marks, such
@@ -204,13 +210,13 @@ public:
     // Read access for the owner and for tests.
     const TcnDateInf& DaySlot(int slot) const; // 1..50; anything else gives an empty slot
     QString WeekNum(int row) const;            // 1..6
-    TDrawGrid* Grid() const { return FGrid; }
+    DrawGrid* Grid() const { return FGrid; }
     const QImage& BackBitmap() const { return FBackBitmap; }
     const QImage& PictureBitmap() const { return FPictureBitmap; }
 
-    // The current local date and time; replaceable so tests can pick "today".
-    static double Now();
-    static void SetNowFunction(std::function<double()> now);
+    // Where "today" comes from (window creation, "今天", "今日"): the system's
+    // local date and time unless the owner hands the control its own clock.
+    void SetClock(Clock clock);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -233,8 +239,8 @@ private:
     void FillDays(int year, int month);
 
     // Grid handlers.
-    void GridDrawCell(QPainter& canvas, int ACol, int ARow, QRect Rect, const TGridDrawState& State);
-    void GridSelectCell(int ACol, int ARow, bool& CanSelect);
+    void GridDrawCell(QPainter& canvas, int col, int row, QRect rect, const GridDrawState& state);
+    void GridSelectCell(int col, int row, bool& canSelect);
     void GridClick();
     void GridMouseDown();
 
@@ -243,10 +249,10 @@ private:
     qreal BitmapRatio() const;
     void EnsureBitmapRatio();
     QFont PaintFont(const QFont& font) const;
-    void DrawCellContent(QPainter& p, int ACol, int ARow, int w, int h, const TGridDrawState& State);
-    void DrawHeaderCell(QPainter& p, int ACol, int w, int h);
-    void DrawWeekNumCell(QPainter& p, int ARow, int w, int h);
-    void DrawDayCell(QPainter& p, int slot, int w, int h, const TGridDrawState& State);
+    void DrawCellContent(QPainter& p, int col, int row, int w, int h, const GridDrawState& state);
+    void DrawHeaderCell(QPainter& p, int col, int w, int h);
+    void DrawWeekNumCell(QPainter& p, int row, int w, int h);
+    void DrawDayCell(QPainter& p, int slot, int w, int h, const GridDrawState& state);
     void DrawDayMarks(QPainter& p, const TcnDateInf& s, const QRect& dayInk, const QRect& cnInk, bool onSelection);
     void DrawInfoCell(QPainter& p, int slot, int w, int h);
     void DrawFrame(QPainter& p);
@@ -269,16 +275,17 @@ private:
     void YearUpDownClick();
     void ShowDateOfUpDowns();
     void LunarLookUpClick();
+    double Now() const; // the clock's date and time as a date-time value
 
-    TDrawGrid* FGrid = nullptr;
-    TTitleLabel* FTodayLabel = nullptr;
-    TTitleLabel* FMonthLabel = nullptr;
-    TTitleLabel* FMonthUnitLabel = nullptr;
-    TTitleLabel* FYearLabel = nullptr;
-    TTitleLabel* FYearUnitLabel = nullptr;
-    TTitleLabel* FDateLineLabel = nullptr;
-    TUpDown* FYearUpDown = nullptr;
-    TUpDown* FMonthUpDown = nullptr;
+    DrawGrid* FGrid = nullptr;
+    TitleLabel* FTodayLabel = nullptr;
+    TitleLabel* FMonthLabel = nullptr;
+    TitleLabel* FMonthUnitLabel = nullptr;
+    TitleLabel* FYearLabel = nullptr;
+    TitleLabel* FYearUnitLabel = nullptr;
+    TitleLabel* FDateLineLabel = nullptr;
+    UpDown* FYearUpDown = nullptr;
+    UpDown* FMonthUpDown = nullptr;
     QMenu* FMonthMenu = nullptr;
     QMenu* FYearMenu = nullptr;
     int FMonthLabelRight = 43; // fixed right edge of the right-aligned month number
@@ -290,6 +297,8 @@ private:
 
     std::array<TcnDateInf, SlotCount + 1> FDays{}; // index 0 unused
     std::array<QString, 7> FWeekNums;              // index 0 unused
+
+    Clock FClock = &QDateTime::currentDateTime;
 
     bool FMouseClicked = false;
     bool FSelecting = false;
@@ -308,7 +317,7 @@ private:
     bool FHideSelection = false;
     bool FTextAntialiasing = true;
     bool FShowOffDays = false;
-    lunar::TOffDays FOffDays;
+    lunar::OffDays FOffDays;
     quint32 FMarkedDays = 0; // bit d for day d of the shown month
     int FShownMonth = 0;     // year * 12 + month - 1 of the last fill
     QFont FFontDate;
@@ -339,15 +348,15 @@ private:
     QColor FColorTitleAnimalsYear{0x00, 0x00, 0x00};
 
     // What FPictureBitmap was last placed from.
-    struct TPlacement {
+    struct Placement {
         qint64 PictureKey = 0;
         QSize Size;
         qreal Ratio = 1;
         bool Center = false;
         bool Stretch = false;
-        bool operator==(const TPlacement&) const = default;
+        bool operator==(const Placement&) const = default;
     };
-    TPlacement FPlacement;
+    Placement FPlacement;
     QImage FPictureOverWhite; // FPictureBitmap blended onto white at FOverWhiteAlpha
     int FOverWhiteAlpha = -1;
 

@@ -15,7 +15,6 @@
 
 #include <QAction>
 #include <QCursor>
-#include <QDate>
 #include <QFontMetrics>
 #include <QLocale>
 #include <QMenu>
@@ -30,10 +29,10 @@ namespace calendar {
 
 namespace {
 
-TTitleLabel* MakeLabel(QWidget* parent, const char* name, const QFont& font, const QColor& color,
+TitleLabel* MakeLabel(QWidget* parent, const char* name, const QFont& font, const QColor& color,
                        QPoint pos, bool handCursor)
 {
-    auto* label = new TTitleLabel(parent);
+    auto* label = new TitleLabel(parent);
     label->setObjectName(QLatin1String(name));
     label->setFont(font);
     label->SetFontColor(color);
@@ -54,7 +53,7 @@ QFont TitleFont(const char* family, int points, bool bold = false, bool underlin
 
 bool IsValidDate(int y, int m, int d)
 {
-    return QDate::isValid(y, m, d);
+    return d >= 1 && d <= lunar::GregorianMonthDays(y, m);
 }
 
 } // namespace
@@ -97,16 +96,16 @@ void TChnCalendar::CreateTitleParts()
     FYearLabel->PopupMenu = FYearMenu;
     FYearUnitLabel->PopupMenu = FYearMenu;
 
-    FMonthUpDown = new TUpDown(0, 13, this);
+    FMonthUpDown = new UpDown(0, 13, this);
     FMonthUpDown->setObjectName(QStringLiteral("FMonthUpDown"));
     FMonthUpDown->move(60, 10);
-    FMonthUpDown->OnClick = [this](QObject*, TUDBtnType) { MonthUpDownClick(); };
+    FMonthUpDown->OnClick = [this](QObject*, UpDownButton) { MonthUpDownClick(); };
     FMonthUpDown->hide();
 
-    FYearUpDown = new TUpDown(YearMin, YearMax, this);
+    FYearUpDown = new UpDown(YearMin, YearMax, this);
     FYearUpDown->setObjectName(QStringLiteral("FYearUpDown"));
     FYearUpDown->move(220, 10);
-    FYearUpDown->OnClick = [this](QObject*, TUDBtnType) { YearUpDownClick(); };
+    FYearUpDown->OnClick = [this](QObject*, UpDownButton) { YearUpDownClick(); };
     FYearUpDown->hide();
 
     for (QWidget* part : std::initializer_list<QWidget*>{FTodayLabel, FMonthLabel, FMonthUnitLabel, FYearLabel,
@@ -121,7 +120,7 @@ void TChnCalendar::PlaceDateLineLabel()
     // control's bottom (250 pixels in the main window): then just high enough
     // that the ink ends a pixel above the bottom edge.
     const qreal dpr = devicePixelRatioF();
-    const TInkRows ink = MeasureInk(FDateLineLabel->font(), QStringLiteral("农历初廿0123456789"), dpr)
+    const InkRows ink = MeasureInk(FDateLineLabel->font(), QStringLiteral("农历初廿0123456789"), dpr)
                              .United(MeasureInk(FDateLineLabel->font(), FDateLineLabel->text(), dpr));
     const int inkBelowTop = ink.IsEmpty() ? 0 : int(std::ceil((ink.Bottom + 1) / dpr)); // logical rows from the top
     FDateLineLabel->move(10, std::min(236, height() - 1 - inkBelowTop));
@@ -261,7 +260,7 @@ void TChnCalendar::LunarLookUpClick()
     bool isLeap = false;
     int lDay = 1, lMonth = 1, lYear = 1;
     lunar::DateToLunar(FDateTime, isLeap, lDay, lMonth, lYear);
-    TLunarLookUpDlg dialog(lYear, lMonth, isLeap, lDay, this);
+    LunarLookUpDlg dialog(lYear, lMonth, isLeap, lDay, this);
     double date = 0;
     if (dialog.exec() == QDialog::Accepted && dialog.SelectedDate(date))
         SetDateTime(date);

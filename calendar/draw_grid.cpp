@@ -11,7 +11,7 @@
 
 namespace calendar {
 
-TDrawGrid::TDrawGrid(int colCount, int rowCount, QWidget* parent)
+DrawGrid::DrawGrid(int colCount, int rowCount, QWidget* parent)
     : QWidget(parent)
     , FColWidths(std::max(1, colCount), 64)
     , FRowHeights(std::max(1, rowCount), 24)
@@ -19,22 +19,22 @@ TDrawGrid::TDrawGrid(int colCount, int rowCount, QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
 }
 
-bool TDrawGrid::IsCell(int col, int row) const
+bool DrawGrid::IsCell(int col, int row) const
 {
     return col >= 0 && col < ColCount() && row >= 0 && row < RowCount();
 }
 
-int TDrawGrid::ColWidth(int col) const
+int DrawGrid::ColWidth(int col) const
 {
     return (col >= 0 && col < ColCount()) ? FColWidths[col] : 0;
 }
 
-int TDrawGrid::RowHeight(int row) const
+int DrawGrid::RowHeight(int row) const
 {
     return (row >= 0 && row < RowCount()) ? FRowHeights[row] : 0;
 }
 
-void TDrawGrid::SetColWidth(int col, int width)
+void DrawGrid::SetColWidth(int col, int width)
 {
     if (col < 0 || col >= ColCount() || FColWidths[col] == std::max(0, width))
         return;
@@ -42,7 +42,7 @@ void TDrawGrid::SetColWidth(int col, int width)
     update();
 }
 
-void TDrawGrid::SetRowHeight(int row, int height)
+void DrawGrid::SetRowHeight(int row, int height)
 {
     if (row < 0 || row >= RowCount() || FRowHeights[row] == std::max(0, height))
         return;
@@ -50,19 +50,19 @@ void TDrawGrid::SetRowHeight(int row, int height)
     update();
 }
 
-void TDrawGrid::SetCol(int col)
+void DrawGrid::SetCol(int col)
 {
     if (col != FCol && IsCell(col, FRow))
         FocusCell(col, FRow);
 }
 
-void TDrawGrid::SetRow(int row)
+void DrawGrid::SetRow(int row)
 {
     if (row != FRow && IsCell(FCol, row))
         FocusCell(FCol, row);
 }
 
-QRect TDrawGrid::CellRect(int col, int row) const
+QRect DrawGrid::CellRect(int col, int row) const
 {
     if (!IsCell(col, row))
         return {};
@@ -75,7 +75,7 @@ QRect TDrawGrid::CellRect(int col, int row) const
     return {x, y, FColWidths[col], FRowHeights[row]};
 }
 
-bool TDrawGrid::MouseToCell(QPoint pos, int& col, int& row) const
+bool DrawGrid::MouseToCell(QPoint pos, int& col, int& row) const
 {
     col = -1;
     row = -1;
@@ -104,14 +104,14 @@ bool TDrawGrid::MouseToCell(QPoint pos, int& col, int& row) const
     return true;
 }
 
-void TDrawGrid::InvalidateCell(int col, int row)
+void DrawGrid::InvalidateCell(int col, int row)
 {
     const QRect r = CellRect(col, row);
     if (!r.isEmpty())
         update(r);
 }
 
-bool TDrawGrid::MoveCurrent(int col, int row)
+bool DrawGrid::MoveCurrent(int col, int row)
 {
     bool canSelect = true;
     if (OnSelectCell)
@@ -127,19 +127,19 @@ bool TDrawGrid::MoveCurrent(int col, int row)
     return true;
 }
 
-void TDrawGrid::FocusCell(int col, int row)
+void DrawGrid::FocusCell(int col, int row)
 {
     MoveCurrent(col, row);
     Click();
 }
 
-void TDrawGrid::Click()
+void DrawGrid::Click()
 {
     if (OnClick)
         OnClick(this);
 }
 
-void TDrawGrid::paintEvent(QPaintEvent* event)
+void DrawGrid::paintEvent(QPaintEvent* event)
 {
     if (!OnDrawCell)
         return;
@@ -152,7 +152,7 @@ void TDrawGrid::paintEvent(QPaintEvent* event)
             const QRect cell(x, y, FColWidths[c], FRowHeights[r]);
             if (cell.isEmpty() || !event->region().intersects(cell))
                 continue;
-            TGridDrawState state;
+            GridDrawState state;
             state.Selected = c == FCol && r == FRow;
             state.Focused = state.Selected && focused;
             p.save();
@@ -163,7 +163,7 @@ void TDrawGrid::paintEvent(QPaintEvent* event)
     }
 }
 
-void TDrawGrid::mousePressEvent(QMouseEvent* event)
+void DrawGrid::mousePressEvent(QMouseEvent* event)
 {
     setFocus(Qt::MouseFocusReason);
     const QPoint pos = event->position().toPoint();
@@ -178,7 +178,7 @@ void TDrawGrid::mousePressEvent(QMouseEvent* event)
         OnMouseDown(this, event->button(), event->modifiers(), pos.x(), pos.y());
 }
 
-void TDrawGrid::mouseDoubleClickEvent(QMouseEvent* event)
+void DrawGrid::mouseDoubleClickEvent(QMouseEvent* event)
 {
     // The second press of a double click moves nothing; it is still a press.
     setFocus(Qt::MouseFocusReason);
@@ -187,7 +187,7 @@ void TDrawGrid::mouseDoubleClickEvent(QMouseEvent* event)
         OnMouseDown(this, event->button(), event->modifiers(), pos.x(), pos.y());
 }
 
-void TDrawGrid::mouseReleaseEvent(QMouseEvent* event)
+void DrawGrid::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton && FPressedOnCell) {
         FPressedOnCell = false;
@@ -195,7 +195,7 @@ void TDrawGrid::mouseReleaseEvent(QMouseEvent* event)
     }
 }
 
-void TDrawGrid::keyPressEvent(QKeyEvent* event)
+void DrawGrid::keyPressEvent(QKeyEvent* event)
 {
     int col = FCol;
     int row = FRow;
@@ -213,19 +213,19 @@ void TDrawGrid::keyPressEvent(QKeyEvent* event)
         FocusCell(col, row);
 }
 
-void TDrawGrid::focusInEvent(QFocusEvent* event)
+void DrawGrid::focusInEvent(QFocusEvent* event)
 {
     InvalidateCell(FCol, FRow);
     QWidget::focusInEvent(event);
 }
 
-void TDrawGrid::focusOutEvent(QFocusEvent* event)
+void DrawGrid::focusOutEvent(QFocusEvent* event)
 {
     InvalidateCell(FCol, FRow);
     QWidget::focusOutEvent(event);
 }
 
-void TDrawGrid::contextMenuEvent(QContextMenuEvent* event)
+void DrawGrid::contextMenuEvent(QContextMenuEvent* event)
 {
     if (!FPopupMenu) {
         event->ignore();

@@ -16,15 +16,15 @@ class QPainter;
 
 namespace calendar {
 
-struct TGridDrawState {
+struct GridDrawState {
     bool Selected = false; // the cell is the grid's current cell
     bool Focused = false;  // ... and the grid has the input focus
 };
 
-class TDrawGrid : public QWidget {
+class DrawGrid : public QWidget {
     Q_OBJECT
 public:
-    TDrawGrid(int colCount, int rowCount, QWidget* parent = nullptr);
+    DrawGrid(int colCount, int rowCount, QWidget* parent = nullptr);
 
     int ColCount() const { return int(FColWidths.size()); }
     int RowCount() const { return int(FRowHeights.size()); }
@@ -57,14 +57,14 @@ public:
     void InvalidateCell(int col, int row);
 
     // Events, raised only when assigned. OnDrawCell paints one cell on the
-    // grid's painter, clipped to Rect.
-    std::function<void(QObject* Sender, QPainter& Canvas, int ACol, int ARow, QRect Rect,
-                       TGridDrawState State)> OnDrawCell;
-    std::function<void(QObject* Sender, int ACol, int ARow, bool& CanSelect)> OnSelectCell;
+    // grid's painter, clipped to rect.
+    std::function<void(QObject* Sender, QPainter& canvas, int col, int row, QRect rect,
+                       GridDrawState state)> OnDrawCell;
+    std::function<void(QObject* Sender, int col, int row, bool& canSelect)> OnSelectCell;
     std::function<void(QObject* Sender)> OnClick;
     // Raised after the grid has handled the press (focus and selection included).
-    std::function<void(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift,
-                       int X, int Y)> OnMouseDown;
+    std::function<void(QObject* Sender, Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
+                       int x, int y)> OnMouseDown;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

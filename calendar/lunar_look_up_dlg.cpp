@@ -36,7 +36,7 @@ int PackMonth(int month, bool leap)
 
 } // namespace
 
-TLunarLookUpDlg::TLunarLookUpDlg(int LYear, int LMonth, bool IsLeap, int LDay, QWidget* parent)
+LunarLookUpDlg::LunarLookUpDlg(int LYear, int LMonth, bool IsLeap, int LDay, QWidget* parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("LunarLookUpDlg"));
@@ -98,21 +98,21 @@ TLunarLookUpDlg::TLunarLookUpDlg(int LYear, int LMonth, bool IsLeap, int LDay, Q
         ShowSolarDate();
     });
     connect(cmbDay, &QComboBox::currentIndexChanged, this, [this] { ShowSolarDate(); });
-    connect(btnOk, &QPushButton::clicked, this, &TLunarLookUpDlg::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &TLunarLookUpDlg::reject);
+    connect(btnOk, &QPushButton::clicked, this, &LunarLookUpDlg::accept);
+    connect(btnCancel, &QPushButton::clicked, this, &LunarLookUpDlg::reject);
 }
 
-int TLunarLookUpDlg::MonthNo() const
+int LunarLookUpDlg::MonthNo() const
 {
     return std::abs(cmbMonth->currentData().toInt());
 }
 
-bool TLunarLookUpDlg::MonthIsLeap() const
+bool LunarLookUpDlg::MonthIsLeap() const
 {
     return cmbMonth->currentData().toInt() < 0;
 }
 
-void TLunarLookUpDlg::FillMonths(int LMonth, bool IsLeap)
+void LunarLookUpDlg::FillMonths(int LMonth, bool IsLeap)
 {
     const int year = spnYear->value();
     const QSignalBlocker quiet(cmbMonth);
@@ -138,7 +138,7 @@ void TLunarLookUpDlg::FillMonths(int LMonth, bool IsLeap)
     cmbMonth->setCurrentIndex(index);
 }
 
-void TLunarLookUpDlg::FillDays(int LDay)
+void LunarLookUpDlg::FillDays(int LDay)
 {
     const int length = lunar::LunarMonthLength(spnYear->value(), MonthNo(), MonthIsLeap());
     const QSignalBlocker quiet(cmbDay);
@@ -148,14 +148,14 @@ void TLunarLookUpDlg::FillDays(int LDay)
     cmbDay->setCurrentIndex(std::clamp(LDay, 1, std::max(1, length)) - 1);
 }
 
-bool TLunarLookUpDlg::SelectedDate(double& Date) const
+bool LunarLookUpDlg::SelectedDate(double& Date) const
 {
     if (cmbMonth->currentIndex() < 0 || cmbDay->currentIndex() < 0)
         return false;
     return lunar::LunarDateToDay(spnYear->value(), MonthNo(), cmbDay->currentData().toInt(), MonthIsLeap(), Date);
 }
 
-void TLunarLookUpDlg::ShowSolarDate()
+void LunarLookUpDlg::ShowSolarDate()
 {
     const int year = spnYear->value();
     lblYearName->setText(FromUtf8(lunar::GanZhiName(lunar::YearGanZhi(year))) +
@@ -172,7 +172,7 @@ void TLunarLookUpDlg::ShowSolarDate()
     }
 }
 
-void TLunarLookUpDlg::accept()
+void LunarLookUpDlg::accept()
 {
     // The lists hold only dates that exist; should one still fail, say so and
     // stay open rather than move the calendar somewhere else.

@@ -14,12 +14,12 @@ class QSpinBox;
 
 namespace calendar {
 
-class TLunarLookUpDlg : public QDialog {
+class LunarLookUpDlg : public QDialog {
     Q_OBJECT
 public:
     // Opens on the given lunar date; a date that does not exist becomes the
     // nearest one that does (year 1..2100, the month's last day).
-    TLunarLookUpDlg(int LYear, int LMonth, bool IsLeap, int LDay, QWidget* parent = nullptr);
+    LunarLookUpDlg(int LYear, int LMonth, bool IsLeap, int LDay, QWidget* parent = nullptr);
 
     // The day picked, as a date-time at 00:00; false while there is none.
     bool SelectedDate(double& Date) const;

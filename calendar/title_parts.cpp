@@ -18,7 +18,7 @@ constexpr int RepeatDelayMs = 400;    // hold an arrow this long before it repea
 constexpr int RepeatIntervalMs = 80;
 } // namespace
 
-TTitleLabel::TTitleLabel(QWidget* parent)
+TitleLabel::TitleLabel(QWidget* parent)
     : QLabel(parent)
 {
     setAttribute(Qt::WA_TranslucentBackground);
@@ -30,38 +30,38 @@ TTitleLabel::TTitleLabel(QWidget* parent)
     resize(65, 17);
 }
 
-void TTitleLabel::SetCaption(const QString& caption)
+void TitleLabel::SetCaption(const QString& caption)
 {
     setText(caption);
     AutoSize();
 }
 
-void TTitleLabel::AutoSize()
+void TitleLabel::AutoSize()
 {
     const QFontMetrics fm(font());
     resize(fm.horizontalAdvance(text()), fm.height());
 }
 
-QColor TTitleLabel::FontColor() const
+QColor TitleLabel::FontColor() const
 {
     return palette().color(QPalette::WindowText);
 }
 
-void TTitleLabel::SetFontColor(const QColor& color)
+void TitleLabel::SetFontColor(const QColor& color)
 {
     QPalette pal = palette();
     pal.setColor(QPalette::WindowText, color);
     setPalette(pal);
 }
 
-void TTitleLabel::mousePressEvent(QMouseEvent* event)
+void TitleLabel::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
         FPressed = true;
     QLabel::mousePressEvent(event);
 }
 
-void TTitleLabel::mouseReleaseEvent(QMouseEvent* event)
+void TitleLabel::mouseReleaseEvent(QMouseEvent* event)
 {
     const bool click = FPressed && event->button() == Qt::LeftButton &&
                        rect().contains(event->position().toPoint());
@@ -72,7 +72,7 @@ void TTitleLabel::mouseReleaseEvent(QMouseEvent* event)
         OnClick(this);
 }
 
-void TTitleLabel::contextMenuEvent(QContextMenuEvent* event)
+void TitleLabel::contextMenuEvent(QContextMenuEvent* event)
 {
     if (!PopupMenu) {
         event->ignore();
@@ -82,7 +82,7 @@ void TTitleLabel::contextMenuEvent(QContextMenuEvent* event)
     event->accept();
 }
 
-TUpDown::TUpDown(int min, int max, QWidget* parent)
+UpDown::UpDown(int min, int max, QWidget* parent)
     : QWidget(parent)
     , FMin(min)
     , FMax(std::max(min, max))
@@ -90,18 +90,18 @@ TUpDown::TUpDown(int min, int max, QWidget* parent)
     , FRepeatTimer(new QTimer(this))
 {
     setFocusPolicy(Qt::NoFocus);
-    connect(FRepeatTimer, &QTimer::timeout, this, &TUpDown::Repeat);
+    connect(FRepeatTimer, &QTimer::timeout, this, &UpDown::Repeat);
     resize(sizeHint());
 }
 
-QSize TUpDown::sizeHint() const
+QSize UpDown::sizeHint() const
 {
     // As wide as a vertical scroll bar's arrow button, one and a half arrows high.
     const int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
     return {extent, extent * 3 / 2};
 }
 
-void TUpDown::SetPosition(int value)
+void UpDown::SetPosition(int value)
 {
     const int v = std::clamp(value, FMin, FMax);
     if (v == FPosition)
@@ -110,9 +110,9 @@ void TUpDown::SetPosition(int value)
     update();
 }
 
-bool TUpDown::Step(TUDBtnType button)
+bool UpDown::Step(UpDownButton button)
 {
-    const int target = FPosition + (button == TUDBtnType::btNext ? 1 : -1);
+    const int target = FPosition + (button == UpDownButton::Next ? 1 : -1);
     if (target < FMin || target > FMax)
         return false;
     FPosition = target;
@@ -122,24 +122,24 @@ bool TUpDown::Step(TUDBtnType button)
     return true;
 }
 
-void TUpDown::Repeat()
+void UpDown::Repeat()
 {
     FRepeatTimer->setInterval(RepeatIntervalMs);
     if (FPressedButton >= 0)
-        Step(FPressedButton == 0 ? TUDBtnType::btNext : TUDBtnType::btPrev);
+        Step(FPressedButton == 0 ? UpDownButton::Next : UpDownButton::Previous);
 }
 
-void TUpDown::mousePressEvent(QMouseEvent* event)
+void UpDown::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
     FPressedButton = event->position().y() < height() / 2.0 ? 0 : 1;
     update();
     FRepeatTimer->start(RepeatDelayMs);
-    Step(FPressedButton == 0 ? TUDBtnType::btNext : TUDBtnType::btPrev);
+    Step(FPressedButton == 0 ? UpDownButton::Next : UpDownButton::Previous);
 }
 
-void TUpDown::mouseReleaseEvent(QMouseEvent* event)
+void UpDown::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
@@ -148,7 +148,7 @@ void TUpDown::mouseReleaseEvent(QMouseEvent* event)
     update();
 }
 
-void TUpDown::paintEvent(QPaintEvent*)
+void UpDown::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     const int half = height() / 2;

@@ -14,10 +14,10 @@ class QTimer;
 
 namespace calendar {
 
-class TTitleLabel : public QLabel {
+class TitleLabel : public QLabel {
     Q_OBJECT
 public:
-    explicit TTitleLabel(QWidget* parent = nullptr);
+    explicit TitleLabel(QWidget* parent = nullptr);
 
     // Sets the text and sizes the label to it.
     void SetCaption(const QString& text);
@@ -39,12 +39,13 @@ private:
     bool FPressed = false;
 };
 
-enum class TUDBtnType { btNext, btPrev };
+// The two arrow buttons of an up-down control: the upper steps on, the lower back.
+enum class UpDownButton { Next, Previous };
 
-class TUpDown : public QWidget {
+class UpDown : public QWidget {
     Q_OBJECT
 public:
-    TUpDown(int min, int max, QWidget* parent = nullptr);
+    UpDown(int min, int max, QWidget* parent = nullptr);
 
     int Min() const { return FMin; }
     int Max() const { return FMax; }
@@ -54,10 +55,10 @@ public:
 
     // One step as the arrow buttons make it: moves and raises OnClick, or, at
     // the end of the range, does neither. Returns whether it moved.
-    bool Step(TUDBtnType button);
+    bool Step(UpDownButton button);
 
     // Raised after the position has changed by one step of an arrow button.
-    std::function<void(QObject* Sender, TUDBtnType Button)> OnClick;
+    std::function<void(QObject* Sender, UpDownButton button)> OnClick;
 
     QSize sizeHint() const override;
 

@@ -11,7 +11,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    lunar::TOffDays days;
+    lunar::OffDays days;
     const std::vector<int> bad = days.AddUserText(text);
     const int lines = static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1;
     for (std::size_t i = 0; i < bad.size(); ++i)

@@ -32,38 +32,95 @@ constexpr int CalendarKind(int Year, int Month, int Day) noexcept {
     return KindGap;
 }
 
+// The Gregorian leap rule, for any year (the proleptic calendar before 1582).
+constexpr bool GregorianLeapYear(int Year) noexcept {
+    return (Year % 4 == 0 && Year % 100 != 0) || Year % 400 == 0;
+}
+
 constexpr bool LeapYear(int Year) noexcept {
-    if (CalendarKind(Year, 1, 1) == KindGregorian)
-        return (Year % 4 == 0 && Year % 100 != 0) || Year % 400 == 0;
+    if (CalendarKind(Year, 1, 1) == KindGregorian) return GregorianLeapYear(Year);
     if (Year >= 0) return Mod(Year, 4) == 0;
     return Mod(Year - 3, 4) == 0; // -1, -5, -9 ... are leap years
 }
 
-// Days in the month; 0 for month 0 and any month above 12 (and below 0).
-constexpr int MonthDays(int Year, int Month) noexcept {
+namespace detail {
+// Days of a month of a common or a leap year; 0 outside 1..12.
+constexpr int MonthLength(int Month, bool leap) noexcept {
     switch (Month) {
     case 1: case 3: case 5: case 7: case 8: case 10: case 12: return 31;
     case 4: case 6: case 9: case 11: return 30;
-    case 2: return LeapYear(Year) ? 29 : 28;
+    case 2: return leap ? 29 : 28;
     default: return 0;
     }
 }
 
+// Day plus the lengths of months 1..Month-1 of a common or a leap year.
+constexpr int DayOfYear(int Month, int Day, bool leap) noexcept {
+    int d = Day;
+    for (int i = 1; i < Month && i <= 12; ++i) d += MonthLength(i, leap);
+    return d; // [Day, Day + 335]
+}
+
+// Splits rest, [0, 365] days of a year before a date, into that date's month and day.
+constexpr void SplitDayOfYear(int rest, bool leap, int& Month, int& Day) noexcept {
+    int month = 1;
+    while (rest >= MonthLength(month, leap)) rest -= MonthLength(month++, leap);
+    Month = month;
+    Day = rest + 1;
+}
+} // namespace detail
+
+// Days in the month; 0 for month 0 and any month above 12 (and below 0).
+constexpr int MonthDays(int Year, int Month) noexcept {
+    return detail::MonthLength(Month, LeapYear(Year));
+}
+
 // Day plus the lengths of months 1..Month-1; Day 0 is allowed.
 constexpr int DayOfYear(int Year, int Month, int Day) noexcept {
-    int d = Day;
-    for (int i = 1; i < Month && i <= 12; ++i) d += MonthDays(Year, i);
-    return d;
+    return detail::DayOfYear(Month, Day, LeapYear(Year));
+}
+
+// ---- The proleptic Gregorian calendar ----------------------------------------
+//
+// The Gregorian rules carried back before the reform, on the same day count as
+// FixedDay. The date-time value (date_time.h) is decoded this way.
+
+constexpr int GregorianMonthDays(int Year, int Month) noexcept {
+    return detail::MonthLength(Month, GregorianLeapYear(Year));
+}
+
+// FixedDay of a date of the proleptic Gregorian calendar, for years from 1 on.
+constexpr int GregorianFixedDay(int Year, int Month, int Day) noexcept {
+    const int y1 = Year - 1;
+    return detail::DayOfYear(Month, Day, GregorianLeapYear(Year)) + 365 * y1 + Div(y1, 4) - Div(y1, 100) +
+           Div(y1, 400);
+}
+
+// The proleptic Gregorian date of day N; false (outputs untouched) for N < 1,
+// the days before 0001-01-01.
+constexpr bool FixedDayToGregorian(int N, int& Year, int& Month, int& Day) noexcept {
+    if (N < 1) return false;
+    const int z = N - 1; // days since Gregorian 0001-01-01
+    const int n400 = z / 146097;
+    int r = z % 146097; // [0, 146096]
+    const int n100 = r / 36524 < 3 ? r / 36524 : 3;
+    r -= 36524 * n100; // [0, 36524]
+    const int n4 = r / 1461;
+    r %= 1461; // [0, 1460]
+    const int n1 = r / 365 < 3 ? r / 365 : 3;
+    const int year = 400 * n400 + 100 * n100 + 4 * n4 + n1 + 1;
+    detail::SplitDayOfYear(r - 365 * n1, GregorianLeapYear(year), Month, Day);
+    Year = year;
+    return true;
 }
 
 // Absolute day number: 1 is Monday 0001-01-01 of the proleptic Gregorian calendar;
 // the Julian count joins it without a break at the reform. 0 for the gap days.
 constexpr int FixedDay(int Year, int Month, int Day) noexcept {
     const int y1 = Year - 1;
-    const int d = DayOfYear(Year, Month, Day);
     switch (CalendarKind(Year, Month, Day)) {
-    case KindJulian: return d + 365 * y1 + Div(y1, 4) - 2;
-    case KindGregorian: return d + 365 * y1 + Div(y1, 4) - Div(y1, 100) + Div(y1, 400);
+    case KindJulian: return DayOfYear(Year, Month, Day) + 365 * y1 + Div(y1, 4) - 2;
+    case KindGregorian: return GregorianFixedDay(Year, Month, Day);
     default: return 0;
     }
 }
@@ -76,33 +133,14 @@ static_assert(FixedDay(-849, 1, 21) == -310443);
 // The Julian date for N <= 577735, the Gregorian date from 577736; false for N < 0.
 constexpr bool FixedDayToDate(int N, int& Year, int& Month, int& Day) noexcept {
     if (N < 0) return false;
-    int y1 = 0;   // whole years before the date
-    int rest = 0; // [0, 365] days of the date's year before it
-    if (N <= 577735) {
-        const int z = N + 1; // days since Julian 0001-01-01
-        const int cycles = z / 1461;
-        const int r = z % 1461;
-        const int years = r / 365 < 3 ? r / 365 : 3;
-        y1 = 4 * cycles + years;
-        rest = r - 365 * years;
-    } else {
-        const int z = N - 1; // days since Gregorian 0001-01-01
-        const int n400 = z / 146097;
-        int r = z % 146097;
-        const int n100 = r / 36524 < 3 ? r / 36524 : 3;
-        r -= 36524 * n100;
-        const int n4 = r / 1461;
-        r %= 1461;
-        const int n1 = r / 365 < 3 ? r / 365 : 3;
-        y1 = 400 * n400 + 100 * n100 + 4 * n4 + n1;
-        rest = r - 365 * n1;
-    }
-    const int year = y1 + 1;
-    int month = 1;
-    while (rest >= MonthDays(year, month)) rest -= MonthDays(year, month++);
+    if (N > 577735) return FixedDayToGregorian(N, Year, Month, Day);
+    const int z = N + 1; // days since Julian 0001-01-01
+    const int cycles = z / 1461;
+    const int r = z % 1461; // [0, 1460]
+    const int years = r / 365 < 3 ? r / 365 : 3;
+    const int year = 4 * cycles + years + 1;
+    detail::SplitDayOfYear(r - 365 * years, LeapYear(year), Month, Day);
     Year = year;
-    Month = month;
-    Day = rest + 1;
     return true;
 }
 
@@ -115,6 +153,19 @@ constexpr bool RoundTrips(int N, int Year, int Month, int Day) {
 static_assert(detail::RoundTrips(577735, 1582, 10, 4) && detail::RoundTrips(577736, 1582, 10, 15));
 static_assert(detail::RoundTrips(0, 1, 1, 2) && detail::RoundTrips(FixedDay(2000, 2, 29), 2000, 2, 29));
 static_assert(detail::RoundTrips(FixedDay(1500, 2, 29), 1500, 2, 29));
+
+namespace detail {
+constexpr bool GregorianRoundTrips(int N, int Year, int Month, int Day) {
+    int y = 0, m = 0, d = 0;
+    return FixedDayToGregorian(N, y, m, d) && y == Year && m == Month && d == Day &&
+           GregorianFixedDay(Year, Month, Day) == N;
+}
+} // namespace detail
+// Before the reform the two calendars part: proleptic 1582-10-14 is Julian 1582-10-04.
+static_assert(detail::GregorianRoundTrips(1, 1, 1, 1) && detail::GregorianRoundTrips(577735, 1582, 10, 14));
+static_assert(detail::GregorianRoundTrips(FixedDay(1582, 10, 15), 1582, 10, 15));
+static_assert(detail::GregorianRoundTrips(FixedDay(2000, 2, 29), 2000, 2, 29));
+static_assert(detail::GregorianRoundTrips(GregorianFixedDay(1500, 3, 1) - 1, 1500, 2, 28)); // 1500: no leap day
 
 // ---- Cyclic names ----------------------------------------------------------------
 

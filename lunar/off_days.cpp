@@ -38,12 +38,7 @@ static_assert(TableIsSound());
 static_assert(OffDayTable.front().From == 20040101 && YearOf(OffDayTable.back().Through) == 2026);
 
 // A day as the calendar shows it: Gregorian, also before 1582.
-constexpr bool CalendarDay(int y, int m, int d) noexcept {
-    if (m < 1 || m > 12 || d < 1) return false;
-    constexpr int Lengths[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-    return d <= (m == 2 && leap ? 29 : Lengths[m]);
-}
+constexpr bool CalendarDay(int y, int m, int d) noexcept { return d >= 1 && d <= GregorianMonthDays(y, m); }
 
 // ---- The user's file -------------------------------------------------------------
 
@@ -123,25 +118,25 @@ LineKind ParseLine(std::string_view line, const Words& words, int& ymd, OffDay& 
 
 } // namespace
 
-std::string_view OffDayMark(OffDay Kind) noexcept {
-    switch (Kind) {
+std::string_view OffDayMark(OffDay kind) noexcept {
+    switch (kind) {
     case OffDay::Rest: return "休";
     case OffDay::Work: return "班";
     default: return {};
     }
 }
 
-std::vector<int> TOffDays::AddUserText(std::string_view Text) {
-    if (Text.starts_with("\xEF\xBB\xBF")) Text.remove_prefix(3);
-    const Words& words = IsUtf8(Text) ? Utf8Words : GbkWords;
+std::vector<int> OffDays::AddUserText(std::string_view text) {
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    const Words& words = IsUtf8(text) ? Utf8Words : GbkWords;
     std::vector<int> bad;
     std::vector<std::pair<int, OffDay>> added;
     int number = 0;
-    while (!Text.empty()) {
+    while (!text.empty()) {
         ++number;
-        const std::size_t end = Text.find('\n');
-        std::string_view line = Text.substr(0, end);
-        Text.remove_prefix(end == std::string_view::npos ? Text.size() : end + 1);
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         // "#" is no byte of a GBK or UTF-8 multi-byte character, so it can be
         // looked for byte by byte.
         line = line.substr(0, line.find('#'));
@@ -159,7 +154,7 @@ std::vector<int> TOffDays::AddUserText(std::string_view Text) {
     for (std::size_t i = 0; i < added.size(); ++i) {
         if (i + 1 < added.size() && added[i + 1].first == added[i].first) continue;
         const auto at = std::lower_bound(FUserDays.begin(), FUserDays.end(), added[i].first,
-                                         [](const auto& day, int key) { return day.first < key; });
+                                         [](const auto& entry, int key) { return entry.first < key; });
         if (at != FUserDays.end() && at->first == added[i].first)
             at->second = added[i].second;
         else
@@ -168,11 +163,11 @@ std::vector<int> TOffDays::AddUserText(std::string_view Text) {
     return bad;
 }
 
-TOffDays::Entry TOffDays::EntryOf(int Year, int Month, int Day) const noexcept {
-    if (!CalendarDay(Year, Month, Day)) return {};
-    const int ymd = Year * 10000 + Month * 100 + Day;
+OffDays::Entry OffDays::EntryOf(int year, int month, int day) const noexcept {
+    if (!CalendarDay(year, month, day)) return {};
+    const int ymd = year * 10000 + month * 100 + day;
     const auto user = std::lower_bound(FUserDays.begin(), FUserDays.end(), ymd,
-                                       [](const auto& day, int key) { return day.first < key; });
+                                       [](const auto& entry, int key) { return entry.first < key; });
     if (user != FUserDays.end() && user->first == ymd) return {user->second, {}};
     // The first row that ends on or after the day; the day is in it if it began by then.
     const auto row = std::lower_bound(OffDayTable.begin(), OffDayTable.end(), ymd,
@@ -181,9 +176,9 @@ TOffDays::Entry TOffDays::EntryOf(int Year, int Month, int Day) const noexcept {
     return {};
 }
 
-std::array<OffDay, 32> TOffDays::OfMonth(int Year, int Month) const noexcept {
+std::array<OffDay, 32> OffDays::OfMonth(int year, int month) const noexcept {
     std::array<OffDay, 32> days{};
-    for (int day = 1; day <= 31; ++day) days[static_cast<unsigned>(day)] = Of(Year, Month, day);
+    for (int day = 1; day <= 31; ++day) days[static_cast<unsigned>(day)] = Of(year, month, day);
     return days;
 }
 

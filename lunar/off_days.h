@@ -15,13 +15,13 @@
 namespace lunar {
 
 // "休", "班", or empty for an ordinary day.
-std::string_view OffDayMark(OffDay Kind) noexcept;
+std::string_view OffDayMark(OffDay kind) noexcept;
 
 // The largest user's file read: a year's schedule is a few dozen lines, and a
 // file far beyond that is no such list.
 inline constexpr std::size_t MaxUserFileBytes = std::size_t(1) << 20;
 
-class TOffDays {
+class OffDays {
 public:
     struct Entry {
         OffDay Kind = OffDay::None;
@@ -34,14 +34,14 @@ public:
     // lines are fine. A later line for a day replaces an earlier one and any
     // built-in row. Returns the numbers (from 1) of the lines skipped as bad: not
     // of that form, no such date, or a year outside 1..2100.
-    std::vector<int> AddUserText(std::string_view Text);
+    std::vector<int> AddUserText(std::string_view text);
 
     // What the day is. The one look-up the calendar and the tools use.
-    Entry EntryOf(int Year, int Month, int Day) const noexcept;
-    OffDay Of(int Year, int Month, int Day) const noexcept { return EntryOf(Year, Month, Day).Kind; }
+    Entry EntryOf(int year, int month, int day) const noexcept;
+    OffDay Of(int year, int month, int day) const noexcept { return EntryOf(year, month, day).Kind; }
 
     // Every day of a month at its day number (1..31); None elsewhere.
-    std::array<OffDay, 32> OfMonth(int Year, int Month) const noexcept;
+    std::array<OffDay, 32> OfMonth(int year, int month) const noexcept;
 
 private:
     std::vector<std::pair<int, OffDay>> FUserDays; // YYYYMMDD, sorted, one per day

@@ -3,7 +3,7 @@
 namespace platform {
 
 namespace {
-QDateTime& pinned()
+QDateTime& Pinned()
 {
     static QDateTime t;
     return t;
@@ -12,19 +12,12 @@ QDateTime& pinned()
 
 QDateTime Now()
 {
-    return pinned().isValid() ? pinned() : QDateTime::currentDateTime();
+    return Pinned().isValid() ? Pinned() : QDateTime::currentDateTime();
 }
 
 void SetNowForTesting(const QDateTime& now)
 {
-    pinned() = now;
-}
-
-double ToDateTimeValue(const QDateTime& t)
-{
-    static const QDate epoch(1899, 12, 30);
-    const QTime time = t.time();
-    return double(epoch.daysTo(t.date())) + time.msecsSinceStartOfDay() / 86400000.0;
+    Pinned() = now;
 }
 
 } // namespace platform

@@ -11,7 +11,4 @@ QDateTime Now();
 // Pins Now() to the given moment; an invalid QDateTime returns to the real clock.
 void SetNowForTesting(const QDateTime& now);
 
-// The description's date-time value: days since 1899-12-30 00:00, the fraction the time of day.
-double ToDateTimeValue(const QDateTime& t);
-
 } // namespace platform

@@ -13,19 +13,19 @@ namespace {
 // One iconv conversion descriptor, closed at scope exit.
 class Iconv {
 public:
-    Iconv(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+    Iconv(const char* to, const char* from) : FHandle(iconv_open(to, from)) {}
     ~Iconv()
     {
-        if (ok())
-            iconv_close(cd_);
+        if (IsOpen())
+            iconv_close(FHandle);
     }
     Iconv(const Iconv&) = delete;
     Iconv& operator=(const Iconv&) = delete;
-    bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-    iconv_t get() const { return cd_; }
+    bool IsOpen() const { return FHandle != reinterpret_cast<iconv_t>(-1); }
+    iconv_t Handle() const { return FHandle; }
 
 private:
-    iconv_t cd_;
+    iconv_t FHandle;
 };
 
 } // namespace
@@ -38,7 +38,7 @@ QString DecodeGbk(const QByteArray& bytes)
 QString DecodeCharset(const QByteArray& bytes, const char* charset)
 {
     Iconv cv("UTF-16LE", charset);
-    if (!cv.ok())
+    if (!cv.IsOpen())
         return QString::fromLatin1(bytes);
     QString result;
     result.reserve(bytes.size());
@@ -48,7 +48,7 @@ QString DecodeCharset(const QByteArray& bytes, const char* charset)
     while (inLeft > 0) {
         char* out = buffer;
         size_t outLeft = sizeof buffer;
-        const size_t rc = iconv(cv.get(), &in, &inLeft, &out, &outLeft);
+        const size_t rc = iconv(cv.Handle(), &in, &inLeft, &out, &outLeft);
         result.append(reinterpret_cast<const QChar*>(buffer), static_cast<qsizetype>((out - buffer) / 2));
         if (rc == static_cast<size_t>(-1)) {
             if (errno == E2BIG)
@@ -57,7 +57,7 @@ QString DecodeCharset(const QByteArray& bytes, const char* charset)
             result.append(QChar::ReplacementCharacter);
             ++in;
             --inLeft;
-            iconv(cv.get(), nullptr, nullptr, nullptr, nullptr);
+            iconv(cv.Handle(), nullptr, nullptr, nullptr, nullptr);
         }
     }
     return result;
@@ -66,7 +66,7 @@ QString DecodeCharset(const QByteArray& bytes, const char* charset)
 bool EncodeGbk(const QString& text, QByteArray& out)
 {
     Iconv cv("GBK", "UTF-16LE");
-    if (!cv.ok())
+    if (!cv.IsOpen())
         return false;
     QByteArray result;
     result.reserve(text.size() * 2);
@@ -76,7 +76,7 @@ bool EncodeGbk(const QString& text, QByteArray& out)
     while (inLeft > 0) {
         char* o = buffer;
         size_t outLeft = sizeof buffer;
-        const size_t rc = iconv(cv.get(), &in, &inLeft, &o, &outLeft);
+        const size_t rc = iconv(cv.Handle(), &in, &inLeft, &o, &outLeft);
         result.append(buffer, o - buffer);
         if (rc == static_cast<size_t>(-1) && errno != E2BIG)
             return false;

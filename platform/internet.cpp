@@ -15,13 +15,13 @@ namespace platform {
 
 namespace {
 
-std::mutex& providerMutex()
+std::mutex& ProviderMutex()
 {
     static std::mutex m;
     return m;
 }
 
-std::function<bool()>& provider()
+std::function<bool()>& Provider()
 {
     static std::function<bool()> p;
     return p;
@@ -29,7 +29,7 @@ std::function<bool()>& provider()
 
 // Any interface that is up, running, not the loopback and carries an address
 // other than a loopback or link-local one.
-bool anyInterfaceUp()
+bool AnyInterfaceUp()
 {
     const auto interfaces = QNetworkInterface::allInterfaces();
     for (const QNetworkInterface& iface : interfaces) {
@@ -49,7 +49,7 @@ bool anyInterfaceUp()
 
 // Loads the system's connection-state backend once, from whichever thread asks
 // first. False when no backend exists (no NetworkManager, no session).
-bool networkInformationLoaded()
+bool NetworkInformationLoaded()
 {
     static std::once_flag once;
     static bool loaded = false;
@@ -64,7 +64,7 @@ bool networkInformationLoaded()
 
 bool SystemConnectionState()
 {
-    if (networkInformationLoaded()) {
+    if (NetworkInformationLoaded()) {
         switch (QNetworkInformation::instance()->reachability()) {
         case QNetworkInformation::Reachability::Disconnected:
             return false;
@@ -76,23 +76,23 @@ bool SystemConnectionState()
             break; // the backend does not know: ask the interfaces
         }
     }
-    return anyInterfaceUp();
+    return AnyInterfaceUp();
 }
 
 bool IsConnected()
 {
     std::function<bool()> p;
     {
-        std::lock_guard lock(providerMutex());
-        p = provider();
+        std::lock_guard lock(ProviderMutex());
+        p = Provider();
     }
     return p ? p() : SystemConnectionState();
 }
 
 void SetConnectionStateProviderForTesting(std::function<bool()> replacement)
 {
-    std::lock_guard lock(providerMutex());
-    provider() = std::move(replacement);
+    std::lock_guard lock(ProviderMutex());
+    Provider() = std::move(replacement);
 }
 
 bool CanConnect(const QString& address, int timeoutMs)

@@ -7,13 +7,13 @@
 namespace platform {
 
 namespace {
-QString& overrideDir()
+QString& OverrideDir()
 {
     static QString dir;
     return dir;
 }
 
-QString withSlash(QString dir)
+QString WithSlash(QString dir)
 {
     if (!dir.endsWith(QLatin1Char('/')))
         dir += QLatin1Char('/');
@@ -23,14 +23,14 @@ QString withSlash(QString dir)
 
 QString ProgramDir()
 {
-    if (!overrideDir().isEmpty())
-        return overrideDir();
-    return withSlash(QCoreApplication::applicationDirPath());
+    if (!OverrideDir().isEmpty())
+        return OverrideDir();
+    return WithSlash(QCoreApplication::applicationDirPath());
 }
 
 void SetProgramDirOverride(const QString& dir)
 {
-    overrideDir() = dir.isEmpty() ? QString() : withSlash(QDir::cleanPath(dir));
+    OverrideDir() = dir.isEmpty() ? QString() : WithSlash(QDir::cleanPath(dir));
 }
 
 QString ResolveIn(const QString& base, const QString& relative)
@@ -40,7 +40,7 @@ QString ResolveIn(const QString& base, const QString& relative)
     const bool trailing = rel.endsWith(QLatin1Char('/'));
     const QStringList parts = rel.split(QLatin1Char('/'), Qt::SkipEmptyParts);
 
-    QString path = withSlash(base);
+    QString path = WithSlash(base);
     bool existing = QFileInfo(path).isDir();
     for (int i = 0; i < parts.size(); ++i) {
         const QString& part = parts[i];

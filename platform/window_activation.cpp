@@ -18,7 +18,7 @@ namespace platform {
 namespace {
 
 #ifdef DORVEL_HAVE_XCB
-xcb_atom_t atom(xcb_connection_t* c, const char* name)
+xcb_atom_t InternAtom(xcb_connection_t* c, const char* name)
 {
     xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
     const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
@@ -27,9 +27,9 @@ xcb_atom_t atom(xcb_connection_t* c, const char* name)
 }
 
 // Whether the window manager lists _NET_ACTIVE_WINDOW among what it supports.
-bool managerActivates(xcb_connection_t* c, xcb_window_t root, xcb_atom_t active)
+bool ManagerActivates(xcb_connection_t* c, xcb_window_t root, xcb_atom_t active)
 {
-    const xcb_atom_t supported = atom(c, "_NET_SUPPORTED");
+    const xcb_atom_t supported = InternAtom(c, "_NET_SUPPORTED");
     xcb_get_property_reply_t* reply =
         xcb_get_property_reply(c, xcb_get_property(c, 0, root, supported, XCB_ATOM_ATOM, 0, 1024), nullptr);
     bool found = false;
@@ -45,7 +45,7 @@ bool managerActivates(xcb_connection_t* c, xcb_window_t root, xcb_atom_t active)
 // On X11: a _NET_ACTIVE_WINDOW request with the source of a pager or task bar
 // (2), which window managers carry out as the user's own choice; without a
 // window manager, the focus is set directly.
-void activateOnX11(QWindow* window)
+void ActivateOnX11(QWindow* window)
 {
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     xcb_connection_t* c = x11 ? x11->connection() : nullptr;
@@ -53,8 +53,8 @@ void activateOnX11(QWindow* window)
         return;
     const xcb_window_t win = xcb_window_t(window->winId());
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    const xcb_atom_t active = atom(c, "_NET_ACTIVE_WINDOW");
-    if (screen && active != XCB_ATOM_NONE && managerActivates(c, screen->root, active)) {
+    const xcb_atom_t active = InternAtom(c, "_NET_ACTIVE_WINDOW");
+    if (screen && active != XCB_ATOM_NONE && ManagerActivates(c, screen->root, active)) {
         xcb_client_message_event_t event{};
         event.response_type = XCB_CLIENT_MESSAGE;
         event.format = 32;
@@ -83,7 +83,7 @@ void ActivateAtRequest(QWindow* window, const QString& activationToken)
     window->requestActivate();
 #ifdef DORVEL_HAVE_XCB
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
-        activateOnX11(window);
+        ActivateOnX11(window);
 #endif
 }
 

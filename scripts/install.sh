@@ -7,11 +7,11 @@
 # usage: scripts/install.sh [PROGRAM_DIR]   (default: build/dist, built if missing)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-src=${1:-$top/build/dist}
+src=${1:-${DORVEL_BUILD_DIR:-$top/build}/dist}
 if [ ! -x "$src/dorvel-calendar" ]; then
   "$top/scripts/install-deps.sh"
   "$top/scripts/build.sh"
-  src=$top/build/dist
+  src=${DORVEL_BUILD_DIR:-$top/build}/dist
 fi
 dest=${DORVEL_INSTALL_DIR:-$HOME/.local/opt/dorvel-calendar}
 apps=${XDG_DATA_HOME:-$HOME/.local/share}/applications

@@ -81,7 +81,7 @@ BENCHMARK(BM_UncachedSolarToLunar)->Unit(benchmark::kMicrosecond);
 // The 休/班 marks of a month, with a user's file of a year's schedule loaded, as
 // the calendar asks for them on every month step.
 void BM_OffDaysOfMonth(benchmark::State& state) {
-    lunar::TOffDays days;
+    lunar::OffDays days;
     std::string file;
     for (int day = 1; day <= 28; ++day) file += "2027-02-" + std::to_string(day) + (day % 7 ? " 休\n" : " 班\n");
     days.AddUserText(file);

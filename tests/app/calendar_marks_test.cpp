@@ -255,7 +255,7 @@ void CalendarMarksTest::userOffDaysFile()
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly) && f.write(content) == content.size());
     }
-    const lunar::TOffDays days = ReadOffDays(path);
+    const lunar::OffDays days = ReadOffDays(path);
     QCOMPARE(int(days.Of(2024, 2, 20)), feb20);
     QCOMPARE(int(days.Of(2024, 2, 4)), feb4);
     QCOMPARE(days.Of(2024, 2, 10), lunar::OffDay::Rest);

@@ -45,11 +45,11 @@ int main(int argc, char** argv)
 
     double feb10 = 0;
     lunar::EncodeDate(2024, 2, 10, feb10);
-    calendar::TChnCalendar::SetNowFunction([feb10] { return feb10 + 0.5; });
 
     for (const QSize size : {QSize(313, 253), QSize(427, 250)}) {
         for (const bool withPicture : {false, true}) {
             calendar::TChnCalendar cal;
+            cal.SetClock([] { return QDateTime(QDate(2024, 2, 10), QTime(12, 0)); });
             cal.resize(size);
             cal.show();
             if (withPicture) {

@@ -22,7 +22,7 @@
 #include <memory>
 
 using calendar::TChnCalendar;
-using calendar::TInkRows;
+using calendar::InkRows;
 
 namespace {
 
@@ -35,9 +35,9 @@ double Day(int y, int m, int d)
 
 // Rows of rect (device pixels of img) that hold anything but white, counted
 // from rect's top.
-TInkRows InkRows(const QImage& img, const QRect& rect)
+InkRows InkRowsOf(const QImage& img, const QRect& rect)
 {
-    TInkRows ink;
+    InkRows ink;
     for (int y = rect.top(); y <= rect.bottom(); ++y) {
         bool any = false;
         for (int x = rect.left(); x <= rect.right() && !any; ++x)
@@ -152,7 +152,7 @@ class TestCellRender : public QObject {
 
     static QRect DeviceCell(const TChnCalendar& cal, int slot, int ratio)
     {
-        const calendar::TDrawGrid* grid = cal.Grid();
+        const calendar::DrawGrid* grid = cal.Grid();
         const QRect logical = grid->CellRect((slot - 1) % 7 + 1, (slot - 1) / 7 + 1).translated(grid->pos());
         return {logical.topLeft() * ratio, logical.size() * ratio};
     }
@@ -208,8 +208,8 @@ private slots:
                     if (!s.Valid)
                         continue;
                     const QRect cell = DeviceCell(*cal, slot, rowRatio);
-                    const TInkRows day = InkRows(days, cell);
-                    const TInkRows cn = InkRows(lunar, cell);
+                    const InkRows day = InkRowsOf(days, cell);
+                    const InkRows cn = InkRowsOf(lunar, cell);
                     const QByteArray where = QStringLiteral("%1-%2-%3 %4 (cell of %5 rows): day rows %6..%7, lunar rows %8..%9")
                                                  .arg(year).arg(month).arg(s.Day).arg(s.CnText).arg(cell.height())
                                                  .arg(day.Top).arg(day.Bottom).arg(cn.Top).arg(cn.Bottom).toUtf8();
@@ -290,7 +290,7 @@ private slots:
         QCOMPARE(marksOf(18), QSet<MarkInk>{MarkInk::Work}); // 班: a Sunday worked
         QCOMPARE(marksOf(20), none);
 
-        lunar::TOffDays user;
+        lunar::OffDays user;
         QVERIFY(user.AddUserText("2024-02-20 休\n2024-02-10 班\n").empty());
         cal->SetOffDays(user);
         QCOMPARE(marksOf(20), QSet<MarkInk>{MarkInk::Rest});
@@ -320,7 +320,7 @@ private slots:
         QVERIFY(line->y() > cal->Grid()->geometry().bottom());
         const QImage img = cal->grab().toImage().convertToFormat(QImage::Format_RGB32);
         const int r = int(ratio);
-        const TInkRows ink = InkRows(img, QRect(0, (cal->Grid()->geometry().bottom() + 1) * r, img.width(),
+        const InkRows ink = InkRowsOf(img, QRect(0, (cal->Grid()->geometry().bottom() + 1) * r, img.width(),
                                                 img.height() - (cal->Grid()->geometry().bottom() + 1) * r));
         QVERIFY(!ink.IsEmpty());
         const int rowsBelowGrid = img.height() - (cal->Grid()->geometry().bottom() + 1) * r;
@@ -359,9 +359,9 @@ private slots:
     {
         const QFont dayFont = platform::MakePixelFont("黑体", 12, true);
         const QFont cnFont = platform::MakePixelFont("宋体", 12);
-        const calendar::TDayCellTexts roomy = calendar::PlaceDayCellTexts(26, 1, dayFont, QStringLiteral("28"), cnFont, QStringLiteral("元宵节"));
+        const calendar::DayCellTexts roomy = calendar::PlaceDayCellTexts(26, 1, dayFont, QStringLiteral("28"), cnFont, QStringLiteral("元宵节"));
         QCOMPARE(QFontInfo(roomy.CnFont).pixelSize(), 12);
-        const calendar::TDayCellTexts low = calendar::PlaceDayCellTexts(23, 1, dayFont, QStringLiteral("28"), cnFont, QStringLiteral("元宵节"));
+        const calendar::DayCellTexts low = calendar::PlaceDayCellTexts(23, 1, dayFont, QStringLiteral("28"), cnFont, QStringLiteral("元宵节"));
         QVERIFY(QFontInfo(low.CnFont).pixelSize() < 12);
         QVERIFY(low.DayInk.Top >= 1);
         QVERIFY(low.DayInk.Bottom + 1 < low.CnInk.Top);

@@ -57,7 +57,17 @@ took=$((($(date +%s%N) - started) / 1000000))
 echo "the second start took $took ms"
 check "the second start ends with status 0" '[ $rc = 0 ]'
 check "the first copy still runs" 'kill -0 $first'
-check "the first copy's window has the focus" '[ "$(xdotool getwindowfocus)" = "$first_window" ]'
+# The first copy raises its window when the hand-over arrives, which may be a
+# moment after the second start has ended.
+has_focus() {
+  local i
+  for i in $(seq 1 50); do
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$first_window" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+check "the first copy's window has the focus" has_focus
 after=$(cd "$prog" && find . -type f -newermt '1970-01-01' -printf '%p %s %T@\n' | sort | md5sum)
 check "the second start changed no file" '[ "$before" = "$after" ]'
 check "still one window per program directory" '[ "$(main_windows | wc -l)" = 2 ]'

@@ -29,7 +29,7 @@ class OffDayTableTest : public testing::TestWithParam<TableCase> {};
 
 TEST_P(OffDayTableTest, GivesTheNoticesDays) {
     const TableCase& c = GetParam();
-    const TOffDays::Entry entry = TOffDays().EntryOf(Y(c.Date), M(c.Date), D(c.Date));
+    const OffDays::Entry entry = OffDays().EntryOf(Y(c.Date), M(c.Date), D(c.Date));
     EXPECT_EQ(entry.Kind, c.Kind);
     EXPECT_EQ(entry.Holiday, c.Holiday);
 }
@@ -126,8 +126,8 @@ TEST(OffDayTable, EveryBreakHoldsItsHoliday) {
     }
 }
 
-TEST(TOffDays, MonthAtOnce) {
-    const std::array<OffDay, 32> february = TOffDays().OfMonth(2024, 2);
+TEST(OffDays, MonthAtOnce) {
+    const std::array<OffDay, 32> february = OffDays().OfMonth(2024, 2);
     for (int day = 0; day <= 31; ++day) {
         const OffDay expected = day == 4 || day == 18            ? OffDay::Work
                                 : day >= 10 && day <= 17         ? OffDay::Rest
@@ -136,9 +136,9 @@ TEST(TOffDays, MonthAtOnce) {
     }
     // Past the end of a month nothing leaks in from the next: 2020-01-31 is off,
     // and so is February 1, but there is no January 32.
-    EXPECT_EQ(TOffDays().OfMonth(2020, 1)[31], OffDay::Rest);
-    EXPECT_EQ(TOffDays().Of(2020, 1, 32), OffDay::None);
-    EXPECT_EQ(TOffDays().Of(2024, 2, 30), OffDay::None);
+    EXPECT_EQ(OffDays().OfMonth(2020, 1)[31], OffDay::Rest);
+    EXPECT_EQ(OffDays().Of(2020, 1, 32), OffDay::None);
+    EXPECT_EQ(OffDays().Of(2024, 2, 30), OffDay::None);
     EXPECT_EQ(OffDayMark(OffDay::Rest), "休");
     EXPECT_EQ(OffDayMark(OffDay::Work), "班");
     EXPECT_EQ(OffDayMark(OffDay::None), "");
@@ -146,8 +146,8 @@ TEST(TOffDays, MonthAtOnce) {
 
 // ---- The user's file -------------------------------------------------------------
 
-TEST(TOffDays, UserLinesAddAndOverride) {
-    TOffDays days;
+TEST(OffDays, UserLinesAddAndOverride) {
+    OffDays days;
     const std::vector<int> bad = days.AddUserText(
         "\xEF\xBB\xBF# 2027 年的安排（示例）\r\n"
         "2027-02-06 休\r\n"
@@ -164,7 +164,7 @@ TEST(TOffDays, UserLinesAddAndOverride) {
     EXPECT_EQ(days.Of(2027, 2, 8), OffDay::Work);
     EXPECT_EQ(days.Of(2027, 2, 9), OffDay::Rest);
     EXPECT_EQ(days.Of(2024, 3, 1), OffDay::Rest);
-    const TOffDays::Entry overridden = days.EntryOf(2024, 2, 18);
+    const OffDays::Entry overridden = days.EntryOf(2024, 2, 18);
     EXPECT_EQ(overridden.Kind, OffDay::Rest);
     EXPECT_EQ(overridden.Holiday, "") << "a user's day names no holiday";
     EXPECT_EQ(days.Of(2024, 2, 4), OffDay::Work) << "built-in days stay";
@@ -174,8 +174,8 @@ TEST(TOffDays, UserLinesAddAndOverride) {
     EXPECT_EQ(days.Of(2027, 2, 6), OffDay::Work);
 }
 
-TEST(TOffDays, BadLinesAreSkipped) {
-    TOffDays days;
+TEST(OffDays, BadLinesAreSkipped) {
+    OffDays days;
     const std::vector<int> bad = days.AddUserText(
         "2027-01-01 休\n"      // 1 fine
         "2027-02-30 休\n"      // 2 no such day
@@ -199,10 +199,10 @@ TEST(TOffDays, BadLinesAreSkipped) {
     EXPECT_TRUE(days.AddUserText("").empty());
 }
 
-TEST(TOffDays, GbkFile) {
+TEST(OffDays, GbkFile) {
     // "# 二〇二七年春节" and the words 休 (D0 DD) and 班 (B0 E0) in GBK; A1 A1 is a
     // full-width blank.
-    TOffDays days;
+    OffDays days;
     const std::vector<int> bad = days.AddUserText(
         "# \xB6\xFE\xA9\x96\xB6\xFE\xC6\xDF\xC4\xEA\xB4\xBA\xBD\xDA\r\n"
         "2027-02-06 \xD0\xDD\r\n"

@@ -73,7 +73,7 @@ private:
     bool FOk = true;
 };
 
-std::string OffDaySummary(const lunar::TOffDays::Entry& entry) {
+std::string OffDaySummary(const lunar::OffDays::Entry& entry) {
     std::string summary = entry.Kind == lunar::OffDay::Rest ? "放假" : "调休上班";
     if (!entry.Holiday.empty()) summary += "（" + std::string(entry.Holiday) + "）";
     return summary;
@@ -115,7 +115,7 @@ std::string IcsFold(std::string_view line) {
     return out;
 }
 
-bool WriteIcsFeed(std::FILE* Out, double From, double To, const lunar::TOffDays& OffDays, std::time_t Stamp) {
+bool WriteIcsFeed(std::FILE* Out, double From, double To, const lunar::OffDays& OffDays, std::time_t Stamp) {
     FeedWriter feed(Out, Stamp);
     feed.Line("BEGIN:VCALENDAR");
     feed.Line("VERSION:2.0");
@@ -136,7 +136,7 @@ bool WriteIcsFeed(std::FILE* Out, double From, double To, const lunar::TOffDays&
         if (!cal.FSolarTerm.empty()) feed.Write({"term", cal.FSolarTerm, "节气"}, day, description);
         if (!cal.FHoliday.empty()) feed.Write({"festival", cal.FHoliday, "节日"}, day, description);
         if (!cal.FCnHolDay.empty()) feed.Write({"lunar-festival", cal.FCnHolDay, "农历节日"}, day, description);
-        const lunar::TOffDays::Entry off = OffDays.EntryOf(y, m, d);
+        const lunar::OffDays::Entry off = OffDays.EntryOf(y, m, d);
         if (off.Kind != lunar::OffDay::None) feed.Write({"offday", OffDaySummary(off), "假日"}, day, description);
     }
     feed.Line("END:VCALENDAR");

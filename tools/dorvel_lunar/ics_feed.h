@@ -24,6 +24,6 @@ std::string IcsFold(std::string_view line);
 // Writes the feed of the days From through To (date-time values) to Out. Every
 // event's UID depends only on its day and kind, so the same day gives the same
 // UID in every run; Stamp is the DTSTAMP of all events. False when writing failed.
-bool WriteIcsFeed(std::FILE* Out, double From, double To, const lunar::TOffDays& OffDays, std::time_t Stamp);
+bool WriteIcsFeed(std::FILE* Out, double From, double To, const lunar::OffDays& OffDays, std::time_t Stamp);
 
 } // namespace lunar_cli

@@ -93,10 +93,10 @@ std::string TrimmedRight(std::string text) {
 
 // The 休/班 days, read once from the user's file on first use; its warnings go to
 // standard error.
-const lunar::TOffDays& OffDays() {
-    static const lunar::TOffDays days = [] {
+const lunar::OffDays& OffDays() {
+    static const lunar::OffDays days = [] {
         std::vector<std::string> warnings;
-        lunar::TOffDays loaded = lunar_cli::LoadOffDays(lunar_cli::ExecutableDir(), warnings);
+        lunar::OffDays loaded = lunar_cli::LoadOffDays(lunar_cli::ExecutableDir(), warnings);
         for (const std::string& warning : warnings) std::fprintf(stderr, "dorvel-lunar: %s\n", warning.c_str());
         return loaded;
     }();
@@ -203,7 +203,7 @@ int PrintTsv(const Date& from, const Date& to) {
                "daygz\tanimal\tconstellation\tera\toffday\n",
                stdout);
     const double last = DateTimeOf(to);
-    const lunar::TOffDays& offDays = OffDays();
+    const lunar::OffDays& offDays = OffDays();
     std::string line;
     line.reserve(256);
     char date[16];

@@ -53,8 +53,8 @@ std::string LineList(const std::vector<int>& lines) {
 
 } // namespace
 
-lunar::TOffDays LoadOffDays(const std::filesystem::path& ProgramDir, std::vector<std::string>& Warnings) {
-    lunar::TOffDays days;
+lunar::OffDays LoadOffDays(const std::filesystem::path& ProgramDir, std::vector<std::string>& Warnings) {
+    lunar::OffDays days;
     const std::filesystem::path dataDir = Entry(ProgramDir, "data");
     if (dataDir.empty()) return days;
     const std::filesystem::path file = Entry(dataDir, "holidays.ini");

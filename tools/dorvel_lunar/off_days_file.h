@@ -13,7 +13,7 @@ namespace lunar_cli {
 // The built-in 休/班 table with the lines of ProgramDir's data\holidays.ini added
 // (letter case of "data" and the file name ignored, as in the calendar). A missing
 // file adds nothing; a file that cannot be read, or bad lines, add a warning.
-lunar::TOffDays LoadOffDays(const std::filesystem::path& ProgramDir, std::vector<std::string>& Warnings);
+lunar::OffDays LoadOffDays(const std::filesystem::path& ProgramDir, std::vector<std::string>& Warnings);
 
 // The folder of the running executable.
 std::filesystem::path ExecutableDir();
