@@ -87,20 +87,31 @@ QImage composeFromFiles(TDeskBGSetFrm& set, const QString& notePlainText, const 
     // order in which they were always met: the month picture's own mix first,
     // then the note image that cannot be read or does not fit, each leaving
     // the month picture's mix in "Mix.bmp".
+    // A month picture that does not fit fails as the picture being laid over.
     const QString mixBmpPath = platform::ResolveIn(set.FPictureDir, settings::MixBmpFile);
+    const auto monthDidNotFit = [&] { set.FOverlayPath = monthPath; };
     set.FOverlayPath = contentPath;
     QImage note;
     try {
         note = ReadPicture(contentPath);
     } catch (...) {
-        keepMonthMix(ComposeWallpaper(std::move(background), std::move(month), QImage()), mixBmpPath);
+        QImage withMonth;
+        try {
+            withMonth = ComposeWallpaper(std::move(background), std::move(month), QImage());
+        } catch (const ComposeError&) {
+            monthDidNotFit();
+            throw;
+        }
+        keepMonthMix(withMonth, mixBmpPath);
         throw;
     }
     QImage composition;
     try {
         composition = ComposeWallpaper(std::move(background), std::move(month), std::move(note));
     } catch (const ComposeError& e) {
-        if (!e.WithMonthPicture.isNull())
+        if (e.WithMonthPicture.isNull())
+            monthDidNotFit();
+        else
             keepMonthMix(e.WithMonthPicture, mixBmpPath);
         throw;
     }

@@ -138,6 +138,20 @@ TEST_F(ComposeTest, NoteImagePastTheBottomFailsAndMixBmpKeepsTheFirstMix)
     EXPECT_EQ(state.FBackgroundIndex, index);
 }
 
+TEST_F(ComposeTest, MonthPicturePastTheBottomFailsBeforeAnythingIsWritten)
+{
+    writeBmp(QStringLiteral("source/Month/202405.bmp"), Solid(350, 760, qRgb(0, 0, 200)));
+    try {
+        run(QStringLiteral("note"));
+        FAIL() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Scan line index out of range");
+    }
+    EXPECT_EQ(DeskBGSetFrm->FOverlayPath.toStdString(), monthPath.toStdString()) << "the picture being laid over when it failed";
+    EXPECT_FALSE(QFileInfo::exists(pic(QStringLiteral("Mix.bmp"))));
+    EXPECT_TRUE(desktop.applied.isEmpty());
+}
+
 TEST_F(ComposeTest, FailedJpegRoundTripIsSilentAndMixBmpHoldsTheComposition)
 {
     writeBmp(QStringLiteral("source/Month/202405.bmp"), Solid(350, 300, qRgb(0, 0, 200)));
