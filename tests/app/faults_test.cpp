@@ -185,7 +185,8 @@ void FaultsTest::pictureFolderMissing()
     const int before = MainFrm->FWallpaper.FBackgroundIndex;
     QCOMPARE(imgAppToDeskClick(MainFrm->rdtAbc->toPlainText(), MainFrm->FMonthPicturePath, MainFrm->FWallpaper, MainFrm),
              wallpaper::ComposeResult::BackgroundMissing);
-    QCOMPARE(MainFrm->FWallpaper.FBackgroundIndex, wallpaper::IndexAfterMissing(before, MainFrm->FWallpaper.BackgroundCount));
+    QCOMPARE(MainFrm->FWallpaper.FBackgroundIndex,
+             wallpaper::IndexAfterMissing(before, MainFrm->FWallpaper.BackgroundCount));
     QVERIFY(!QFileInfo::exists(fx->path("source/DeskTopBG")));
     QCOMPARE(fx->storedText("20240303"), QStringLiteral("kept note!"));
 }

@@ -147,7 +147,8 @@ TEST_F(ComposeTest, MonthPicturePastTheBottomFailsBeforeAnythingIsWritten)
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "Scan line index out of range");
     }
-    EXPECT_EQ(DeskBGSetFrm->FOverlayPath.toStdString(), monthPath.toStdString()) << "the picture being laid over when it failed";
+    EXPECT_EQ(DeskBGSetFrm->FOverlayPath.toStdString(), monthPath.toStdString())
+        << "the picture being laid over when it failed";
     EXPECT_FALSE(QFileInfo::exists(pic(QStringLiteral("Mix.bmp"))));
     EXPECT_TRUE(desktop.applied.isEmpty());
 }
