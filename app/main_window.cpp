@@ -163,7 +163,7 @@ void TMainFrm::CreateControls()
     imgAppToDesk = AddImage(this, "imgAppToDesk", ":/assets/app_to_desk.png", QRect(654, 45, 84, 29), Anchor::TopRight);
     imgAppToDesk->setCursor(Qt::PointingHandCursor);
     imgAppToDesk->OnClick = [this] {
-        imgAppToDeskClick(rdtAbc->toPlainText(), FMonthPicturePath, FBackgroundName, FBackgroundIndex, this);
+        imgAppToDeskClick(rdtAbc->toPlainText(), FMonthPicturePath, FWallpaper, this);
     };
 
     auto flatButton = [this](const char* name, const QString& caption, int pixels, QRect design) {
@@ -205,7 +205,7 @@ void TMainFrm::CreateControls()
     imgAddToDesk->setGeometry(54, 264, 200, 93);
     imgAddToDesk->SetStretch(true);
     imgAddToDesk->setCursor(Qt::PointingHandCursor);
-    imgAddToDesk->OnClick = [this] { imgAddToDeskClick(this, FBackgroundName, FBackgroundIndex); };
+    imgAddToDesk->OnClick = [this] { imgAddToDeskClick(this, FWallpaper); };
 
     pngRight = new widgets::ColorPanel(this, Qt::white);
     pngRight->setObjectName(QStringLiteral("pngRight"));

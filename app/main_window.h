@@ -3,6 +3,8 @@
 // and the wallpaper pictures on the left, the calendar and the day-note editor on
 // the right.
 
+#include "wallpaper/wallpaper_state.h"
+
 #include <QColor>
 #include <QRect>
 #include <QWidget>
@@ -72,8 +74,9 @@ public:
     QMenu* pmDeskTopMonCal = nullptr;
 
     QString FMonthPicturePath;
-    QString FBackgroundName;
-    int FBackgroundIndex = 0;
+    // The background list, the rotation's FBackgroundName and FBackgroundIndex,
+    // and the ask-before-apply flags, handed to the wallpaper actions.
+    wallpaper::WallpaperState FWallpaper;
     int FNotePage = 0;
     // The editor holds the note of the selected day and the store is idle: the
     // editor's own change events save only then, so loading a note never saves it.

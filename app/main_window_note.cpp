@@ -17,7 +17,6 @@
 #include "platform/user_dialogs.h"
 #include "settings/program_files.h"
 #include "settings/settings_files.h"
-#include "wallpaper/global.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -41,9 +40,9 @@ void TMainFrm::FormCreate()
     FNoteSaver->OnStateChanged = [this] { ShowNoteSaveState(); };
 
     // 1. The background list starts empty.
-    FBackgroundName.clear();
-    BackgroundCount = 0;
-    BackgroundList.clear();
+    FWallpaper.FBackgroundName.clear();
+    FWallpaper.BackgroundCount = 0;
+    FWallpaper.BackgroundList.clear();
     FNotePage = 0;
 
     // 2. The month picture of the start-up month, kept for the whole run.
@@ -64,19 +63,19 @@ void TMainFrm::FormCreate()
     lblDateTime->adjustSize();
 
     // 6, 7. The ask-before-apply flag.
-    AskBeforeApply = true;
-    ApplyConfirmed = false;
-    ConfigSetBgPath = platform::ResolvePath(settings::ConfigSetBgFile);
+    FWallpaper.AskBeforeApply = true;
+    FWallpaper.ApplyConfirmed = false;
+    FWallpaper.ConfigSetBgPath = platform::ResolvePath(settings::ConfigSetBgFile);
     bool ask = true;
-    if (settings::ReadAskBeforeApply(ConfigSetBgPath, ask))
-        AskBeforeApply = ask;
+    if (settings::ReadAskBeforeApply(FWallpaper.ConfigSetBgPath, ask))
+        FWallpaper.AskBeforeApply = ask;
     else
-        settings::WriteAskBeforeApply(ConfigSetBgPath, true);
+        settings::WriteAskBeforeApply(FWallpaper.ConfigSetBgPath, true);
 
     // 8. The background list. The window is being built outside the event loop,
     // so a list file that cannot be read is reported here.
     try {
-        LoadBackgroundList(false, FBackgroundName, FBackgroundIndex);
+        FWallpaper.LoadBackgroundList(false);
     } catch (const std::exception& e) {
         platform::Dialogs().ShowError(QApplication::activeWindow(), QString::fromUtf8(e.what()));
     }

@@ -6,6 +6,7 @@
 #include "platform/program_dir.h"
 #include "settings/background_list_file.h"
 #include "wallpaper/global.h"
+#include "wallpaper/wallpaper_state.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,12 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             for (const QString& line : lines)
                 if (!settings::IsBareFileName(line))
                     std::abort();
-        QString name;
-        int index = 0;
-        LoadBackgroundList(false, name, index);
-        if (BackgroundCount != BackgroundList.size())
+        wallpaper::WallpaperState state;
+        state.LoadBackgroundList(false);
+        if (state.BackgroundCount != state.BackgroundList.size())
             std::abort();
-        const QString next = wallpaper::BackgroundNameAt(index);
+        const QString next = state.BackgroundNameAt(state.FBackgroundIndex);
         if (!settings::IsBareFileName(next))
             std::abort();
     } catch (const std::runtime_error&) {

@@ -4,7 +4,9 @@
 
 #include "gui_init.h"
 
-#include "wallpaper/image_io.h"
+#include "wallpaper/bmp_file.h"
+#include "wallpaper/gif_file.h"
+#include "wallpaper/jpeg_file.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -23,6 +23,14 @@ inline constexpr QLatin1String BackgroundListFile{"Data\\BGPicList.ini"};
 inline constexpr QLatin1String PictureFolder{"source\\DeskTopBG\\"};
 inline constexpr QLatin1String DefaultBackground{"A1.bmp"};
 
+// The wallpaper composer's work files, by their names in the picture folder:
+// the note's image, the composition and its JPEG. The desktop is pointed at
+// "Mix.Bmp", which names the same file as "Mix.bmp".
+inline constexpr QLatin1String ContentImageFile{"Content.bmp"};
+inline constexpr QLatin1String MixBmpFile{"Mix.bmp"};
+inline constexpr QLatin1String MixJpgFile{"Mix.Jpg"};
+inline constexpr QLatin1String WallpaperFile{"Mix.Bmp"};
+
 // The web panel's page when offline, and the help and feedback pages shown
 // when no site is configured.
 inline constexpr QLatin1String OfflinePage{"source\\Navigate\\default.htm"};

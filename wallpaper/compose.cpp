@@ -1,15 +1,20 @@
 #include "wallpaper/compose.h"
 
+#include "wallpaper/atomic_file.h"
+#include "wallpaper/bmp_file.h"
 #include "wallpaper/composer_windows.h"
+#include "wallpaper/composition.h"
 #include "wallpaper/global.h"
-#include "wallpaper/image_io.h"
+#include "wallpaper/jpeg_file.h"
 
 #include "platform/program_dir.h"
 #include "platform/user_dialogs.h"
+#include "settings/program_files.h"
 
 #include <QFileInfo>
 
 #include <stdexcept>
+#include <utility>
 
 namespace wallpaper {
 
@@ -38,96 +43,119 @@ bool hasVisibleText(const QString& text)
     return false;
 }
 
+// What "Mix.bmp" holds once the month picture is mixed in: a failure of the
+// note's step after it leaves this in the file.
+void keepMonthMix(const QImage& withMonth, const QString& mixBmpPath)
+{
+    MixPicFrm->imgmix = withMonth;
+    WriteBmp24(withMonth, mixBmpPath);
+}
+
+// Step 3: reads the pictures, writes "Content.bmp" and composes, then records
+// the composition in the workbench and the preview where the steps say so.
+// Failures go on to the caller. "Mix.bmp" is written by the round trip, from
+// the picture returned.
+QImage composeFromFiles(TDeskBGSetFrm& set, const QString& notePlainText, const QString& monthPath,
+                        const QString& backgroundPath)
+{
+    const QString contentPath = platform::ResolveIn(set.FPictureDir, settings::ContentImageFile);
+    if (monthPath.isEmpty() || !QFileInfo(monthPath).isFile()) {
+        // The note image alone; it is mixed even when the note is empty, which
+        // then changes nothing.
+        set.PrepareContent(notePlainText);
+        set.DrawContentImage(308);
+        set.FOverlayPath = contentPath;
+        QImage note = ReadPicture(contentPath);
+        QImage background = ReadPicture(backgroundPath);
+        QImage composition = ComposeWallpaper(std::move(background), QImage(), std::move(note));
+        MixPicFrm->imgmix = composition;
+        PicPreviewFrm->imgPreview = composition;
+        return composition;
+    }
+
+    set.FOverlayPath = monthPath;
+    QImage month = ReadPicture(monthPath);
+    set.PrepareContent(notePlainText);
+    set.DrawContentImage(month.width());
+    QImage background = ReadPicture(backgroundPath);
+    if (!hasVisibleText(notePlainText)) {
+        QImage composition = ComposeWallpaper(std::move(background), std::move(month), QImage());
+        MixPicFrm->imgmix = composition;
+        return composition;
+    }
+
+    // The note image is read before anything is mixed. Its failures keep the
+    // order in which they were always met: the month picture's own mix first,
+    // then the note image that cannot be read or does not fit, each leaving
+    // the month picture's mix in "Mix.bmp".
+    // A month picture that does not fit fails as the picture being laid over.
+    const QString mixBmpPath = platform::ResolveIn(set.FPictureDir, settings::MixBmpFile);
+    const auto monthDidNotFit = [&] { set.FOverlayPath = monthPath; };
+    set.FOverlayPath = contentPath;
+    QImage note;
+    try {
+        note = ReadPicture(contentPath);
+    } catch (...) {
+        QImage withMonth;
+        try {
+            withMonth = ComposeWallpaper(std::move(background), std::move(month), QImage());
+        } catch (const ComposeError&) {
+            monthDidNotFit();
+            throw;
+        }
+        keepMonthMix(withMonth, mixBmpPath);
+        throw;
+    }
+    QImage composition;
+    try {
+        composition = ComposeWallpaper(std::move(background), std::move(month), std::move(note));
+    } catch (const ComposeError& e) {
+        if (e.WithMonthPicture.isNull())
+            monthDidNotFit();
+        else
+            keepMonthMix(e.WithMonthPicture, mixBmpPath);
+        throw;
+    }
+    MixPicFrm->imgmix = composition;
+    PicPreviewFrm->imgPreview = composition;
+    return composition;
+}
+
 } // namespace
 
 } // namespace wallpaper
 
 using namespace wallpaper;
 
-ComposeResult imgAppToDeskClick(const QString& notePlainText, const QString& FMonthPicturePath, QString& FBackgroundName,
-                                int& FBackgroundIndex, QWidget* mainWindow)
+ComposeResult imgAppToDeskClick(const QString& notePlainText, const QString& FMonthPicturePath, WallpaperState& state,
+                                QWidget* mainWindow)
 {
-    Q_UNUSED(FBackgroundName);
     EnsureComposerWindows();
     TDeskBGSetFrm& set = *DeskBGSetFrm;
-    TMixPicFrm& mix = *MixPicFrm;
     // The program directory is worked out afresh at each use.
     set.FPictureDir = PictureDir();
 
     // 1. Confirmation.
-    if (AskBeforeApply) {
-        InforFrm->ShowModal(mainWindow);
-        if (!ApplyConfirmed)
+    if (state.AskBeforeApply) {
+        InforFrm->ShowModal(mainWindow, state);
+        if (!state.ApplyConfirmed)
             return ComposeResult::Cancelled;
     }
 
     // 2. Background.
-    const int count = int(BackgroundList.size());
-    if (FBackgroundIndex < 0 || FBackgroundIndex >= count)
-        FBackgroundIndex = 0;
-    const int i = FBackgroundIndex;
-    set.FBackgroundPath = platform::ResolveIn(set.FPictureDir, BackgroundNameAt(i));
-    if (!QFileInfo(set.FBackgroundPath).isFile()) {
-        FBackgroundIndex = IndexAfterMissing(i, count);
+    const int count = int(state.BackgroundList.size());
+    if (state.FBackgroundIndex < 0 || state.FBackgroundIndex >= count)
+        state.FBackgroundIndex = 0;
+    const int i = state.FBackgroundIndex;
+    const QString backgroundPath = platform::ResolveIn(set.FPictureDir, state.BackgroundNameAt(i));
+    set.FBackgroundPath = backgroundPath;
+    if (!QFileInfo(backgroundPath).isFile()) {
+        state.FBackgroundIndex = IndexAfterMissing(i, count);
         return ComposeResult::BackgroundMissing;
     }
 
-    // 3. Composition. Failures here are not caught.
-    const QString contentPath = platform::ResolveIn(set.FPictureDir, QStringLiteral("Content.bmp"));
-    const QString mixBmpPath = platform::ResolveIn(set.FPictureDir, QStringLiteral("Mix.bmp"));
-    QImage composition; // the finished picture; step 4 writes "Mix.bmp"
-    if (!FMonthPicturePath.isEmpty() && QFileInfo(FMonthPicturePath).isFile()) {
-        set.FOverlayPath = FMonthPicturePath;
-        mix.img1 = ReadPicture(set.FOverlayPath);
-        set.PrepareContent(notePlainText);
-        set.DrawContentImage(mix.img1.width());
-        mix.img2 = ReadPicture(set.FBackgroundPath);
-        const int h = mix.img1.height();
-        mix.imgmix = mix.MixPicture(mix.img1, mix.img2, 30, 50);
-        mix.ClearSlotsClick();
-        if (hasVisibleText(notePlainText)) {
-            // The second mix starts from the first one in memory, which is what
-            // "Mix.bmp" would hold. When the second mix cannot fail it works on
-            // that picture in place; otherwise on a copy, and the first mix is
-            // written before the error goes on, so "Mix.bmp" keeps it.
-            set.FOverlayPath = contentPath;
-            try {
-                mix.img1 = ReadPicture(contentPath);
-            } catch (...) {
-                WriteBmp24(mix.imgmix, mixBmpPath);
-                throw;
-            }
-            if (MixFits(mix.img1, mix.imgmix, h + 30)) {
-                mix.img2 = std::move(mix.imgmix);
-                mix.imgmix = mix.MixPicture(mix.img1, mix.img2, h + 30, 50);
-            } else {
-                try {
-                    mix.img2 = mix.imgmix;
-                    QImage& result = mix.MixPicture(mix.img1, mix.img2, h + 30, 50);
-                    mix.imgmix = result;
-                } catch (...) {
-                    mix.ClearSlotsClick();
-                    WriteBmp24(mix.imgmix, mixBmpPath);
-                    throw;
-                }
-            }
-            mix.ClearSlotsClick();
-            PicPreviewFrm->imgPreview = mix.imgmix;
-            composition = PicPreviewFrm->imgPreview;
-        } else {
-            composition = mix.imgmix;
-        }
-    } else {
-        set.PrepareContent(notePlainText);
-        set.DrawContentImage(308);
-        set.FOverlayPath = contentPath;
-        mix.img1 = ReadPicture(contentPath);
-        mix.img2 = ReadPicture(set.FBackgroundPath);
-        mix.imgmix = mix.MixPicture(mix.img1, mix.img2, 30, 50);
-        mix.ClearSlotsClick();
-        PicPreviewFrm->imgPreview = mix.imgmix;
-        composition = PicPreviewFrm->imgPreview;
-    }
+    // 3. Composition.
+    const QImage composition = composeFromFiles(set, notePlainText, FMonthPicturePath, backgroundPath);
 
     // 4. JPEG round trip; the wallpaper carries the JPEG's loss. The JPEG is
     // encoded in memory and decoded straight into "Mix.bmp", so that file is
@@ -136,7 +164,8 @@ ComposeResult imgAppToDeskClick(const QString& notePlainText, const QString& FMo
     // failure of the round trip leaves the composition in "Mix.bmp" and is
     // silent, while a failure to write "Mix.bmp" is the composition's own and
     // goes on to the caller.
-    const QString mixJpgPath = platform::ResolveIn(set.FPictureDir, QStringLiteral("Mix.Jpg"));
+    const QString mixBmpPath = platform::ResolveIn(set.FPictureDir, settings::MixBmpFile);
+    const QString mixJpgPath = platform::ResolveIn(set.FPictureDir, settings::MixJpgFile);
     const auto roundTripFailed = [&] {
         WriteBmp24(composition, mixBmpPath);
         return ComposeResult::RoundTripFailed;
@@ -160,24 +189,24 @@ ComposeResult imgAppToDeskClick(const QString& notePlainText, const QString& FMo
 
     // 5. Apply. The name resolves to the "Mix.bmp" just written.
     try {
-        set.ApplyWallpaper(platform::ResolveIn(set.FPictureDir, QStringLiteral("Mix.Bmp")));
+        set.ApplyWallpaper(platform::ResolveIn(set.FPictureDir, settings::WallpaperFile));
     } catch (const std::exception&) {
         return ComposeResult::ApplyFailed;
     }
-    FBackgroundIndex = IndexAfterApply(FBackgroundIndex, count);
+    state.FBackgroundIndex = IndexAfterApply(state.FBackgroundIndex, count);
     return ComposeResult::Applied;
 }
 
-void imgAddToDeskClick(QWidget* mainWindow, QString& FBackgroundName, int& FBackgroundIndex)
+void imgAddToDeskClick(QWidget* mainWindow, WallpaperState& state)
 {
     EnsureComposerWindows();
-    PicSelFrm->FCurrentName = FBackgroundName;
+    PicSelFrm->FCurrentName = state.FBackgroundName;
     CentreOn(PicSelFrm, mainWindow);
     platform::Dialogs().RunModal(PicSelFrm);
-    if (PicSelFrm->FCurrentName == FBackgroundName) {
-        LoadBackgroundList(false, FBackgroundName, FBackgroundIndex);
+    if (PicSelFrm->FCurrentName == state.FBackgroundName) {
+        state.LoadBackgroundList(false);
     } else {
-        FBackgroundName = PicSelFrm->FCurrentName;
-        LoadBackgroundList(true, FBackgroundName, FBackgroundIndex);
+        state.FBackgroundName = PicSelFrm->FCurrentName;
+        state.LoadBackgroundList(true);
     }
 }

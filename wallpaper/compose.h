@@ -3,6 +3,8 @@
 // the month picture onto the next background and make it the wallpaper, and
 // open the background list window.
 
+#include "wallpaper/wallpaper_state.h"
+
 #include <QString>
 
 class QWidget;
@@ -22,16 +24,17 @@ void EnsureComposerWindows();
 
 } // namespace wallpaper
 
-// The click on imgAppToDesk. Asks first when the user wants to be asked (the box
+// The click on imgAppToDesk. Asks first when state.AskBeforeApply (the box
 // centred on mainWindow), mixes the month picture and the note's text onto the
-// background of FBackgroundIndex, writes "Content.bmp", "Mix.bmp" and "Mix.Jpg"
-// in the picture folder, applies "Mix.bmp" and moves the index on. A picture
-// that cannot be read or written, or a mix outside the background, throws
-// std::runtime_error with its text (the application's error report shows it);
-// the other failures stop silently, as the result says.
+// background of state.FBackgroundIndex, writes "Content.bmp", "Mix.bmp" and
+// "Mix.Jpg" in the picture folder, applies "Mix.bmp" and moves the index on. A
+// picture that cannot be read or written, or a mix outside the background,
+// throws std::runtime_error with its text (the application's error report
+// shows it); the other failures stop silently, as the result says.
 wallpaper::ComposeResult imgAppToDeskClick(const QString& notePlainText, const QString& FMonthPicturePath,
-                                           QString& FBackgroundName, int& FBackgroundIndex, QWidget* mainWindow = nullptr);
+                                           wallpaper::WallpaperState& state, QWidget* mainWindow = nullptr);
 
 // The click on imgAddToDesk: shows the list window modally, centred on the main
-// window, and reloads the list when it closes.
-void imgAddToDeskClick(QWidget* mainWindow, QString& FBackgroundName, int& FBackgroundIndex);
+// window, on state.FBackgroundName as the current background, and reloads the
+// list when it closes.
+void imgAddToDeskClick(QWidget* mainWindow, wallpaper::WallpaperState& state);

@@ -1,10 +1,11 @@
 #include "wallpaper/desk_bg_set.h"
 
+#include "wallpaper/bmp_file.h"
 #include "wallpaper/desktop_wallpaper.h"
 #include "wallpaper/global.h"
-#include "wallpaper/image_io.h"
 
 #include "platform/program_dir.h"
+#include "settings/program_files.h"
 
 #include <QPainter>
 
@@ -69,7 +70,7 @@ void TDeskBGSetFrm::DrawContentImage(int width)
     for (const QString& line : FContentLines)
         text += line + QStringLiteral("\r\n");
     const QImage img = RenderContentImage(text, width);
-    wallpaper::WriteBmp24(img, platform::ResolveIn(FPictureDir, QStringLiteral("Content.bmp")));
+    wallpaper::WriteBmp24(img, platform::ResolveIn(FPictureDir, settings::ContentImageFile));
 }
 
 void TDeskBGSetFrm::ApplyWallpaper(const QString& path)

@@ -1,6 +1,7 @@
 #pragma once
 // The wallpaper settings object and the preview holder. Both are windows created
-// hidden at start-up and never shown; they carry the state of the compose action.
+// hidden at start-up and never shown. The compose action works on values; these
+// keep its note text and, afterwards, what it last used and made.
 
 #include <QImage>
 #include <QStringList>
@@ -29,8 +30,8 @@ public:
     void ApplyWallpaper(const QString& path);
 
     QString FPictureDir;     // program directory + "source\DeskTopBG\"
-    QString FBackgroundPath; // background of the running action
-    QString FOverlayPath;    // picture laid over the background in the running step
+    QString FBackgroundPath; // background of the last action
+    QString FOverlayPath;    // picture last laid over the background
     QStringList FContentLines;
 };
 
@@ -39,7 +40,7 @@ class TPicPreviewFrm : public QWidget {
 public:
     explicit TPicPreviewFrm(QWidget* parent = nullptr);
 
-    QImage imgPreview; // copy of the last composition
+    QImage imgPreview; // the last composition that mixed the note image in
 };
 
 extern TDeskBGSetFrm* DeskBGSetFrm;

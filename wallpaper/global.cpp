@@ -1,19 +1,14 @@
 #include "wallpaper/global.h"
 
-#include "wallpaper/image_io.h"
+#include "wallpaper/atomic_file.h"
+#include "wallpaper/bmp_file.h"
+#include "wallpaper/gif_file.h"
+#include "wallpaper/jpeg_file.h"
 
 #include "platform/program_dir.h"
-#include "settings/background_list_file.h"
 #include "settings/program_files.h"
 
 #include <QFileInfo>
-
-QList<TPicBGList> BackgroundList;
-int BackgroundCount = 0;
-
-bool AskBeforeApply = true;
-bool ApplyConfirmed = false;
-QString ConfigSetBgPath;
 
 namespace wallpaper {
 
@@ -27,61 +22,7 @@ QString PictureDir()
     return platform::ResolvePath(settings::PictureFolder);
 }
 
-int IndexAfterApply(int index, int count)
-{
-    const int next = index - 1;
-    return next <= 0 ? std::max(count - 1, 0) : next;
-}
-
-int IndexAfterMissing(int index, int count)
-{
-    if (index == 0)
-        return 0;
-    const int next = index + 1;
-    return next >= count ? 1 : next;
-}
-
-QString BackgroundNameAt(int index)
-{
-    if (BackgroundList.isEmpty())
-        return settings::DefaultBackground;
-    if (index < 0 || index >= BackgroundList.size())
-        index = 0;
-    return BackgroundList.at(index).FileName;
-}
-
 } // namespace wallpaper
-
-void LoadBackgroundList(bool chosen, QString& FBackgroundName, int& FBackgroundIndex)
-{
-    BackgroundCount = 0;
-    QStringList lines;
-    if (settings::ReadBackgroundListFile(wallpaper::BackgroundListPath(), lines)) {
-        BackgroundList.clear();
-        if (lines.isEmpty()) {
-            // An empty file names no background: the next composition takes the
-            // default one, and the index cannot point past the list.
-            FBackgroundIndex = 0;
-            return;
-        }
-        FBackgroundName = lines.first();
-        BackgroundCount = int(lines.size());
-        BackgroundList.reserve(BackgroundCount);
-        for (int i = 0; i < BackgroundCount; ++i) {
-            BackgroundList.append(TPicBGList{i, lines.at(i)});
-            if (lines.at(i) == FBackgroundName)
-                FBackgroundIndex = chosen ? i : BackgroundCount - 1;
-        }
-        return;
-    }
-    // The default list holds in memory even when its file cannot be written
-    // (a read-only folder); the failed write is then reported.
-    FBackgroundName = settings::DefaultBackground;
-    BackgroundCount = 2;
-    BackgroundList = {TPicBGList{0, settings::DefaultBackground}, TPicBGList{1, settings::DefaultBackground}};
-    FBackgroundIndex = 0;
-    settings::WriteDefaultBackgroundList(wallpaper::BackgroundListPath());
-}
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "wallpaper/info_frm.h"
 
 #include "wallpaper/art.h"
-#include "wallpaper/global.h"
+#include "wallpaper/wallpaper_state.h"
 
 #include "platform/light_palette.h"
 #include "platform/user_dialogs.h"
@@ -115,25 +115,33 @@ TInforFrm::TInforFrm(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHint 
     connect(btncancel, &QPushButton::clicked, this, &TInforFrm::btncancelClick);
     connect(btnClose, &QPushButton::clicked, this, &TInforFrm::btnCloseClick);
     // Escape answers like the cancel button.
-    connect(this, &QDialog::rejected, this, [] { ApplyConfirmed = false; });
+    connect(this, &QDialog::rejected, this, [this] { Answer(false); });
 }
 
-void TInforFrm::ShowModal(QWidget* owner)
+void TInforFrm::ShowModal(QWidget* owner, wallpaper::WallpaperState& state)
 {
+    SetState(&state);
     wallpaper::CentreOn(this, owner);
     platform::Dialogs().RunModal(this);
+    // The box outlives the state's owner; it holds the state only while it asks.
+    SetState(nullptr);
+}
+
+void TInforFrm::Answer(bool confirmed)
+{
+    if (FState)
+        FState->ApplyConfirmed = confirmed;
 }
 
 void TInforFrm::btnokClick()
 {
     QString error;
-    if (chkSetBgInfo->isChecked()) {
-        AskBeforeApply = false;
-        ApplyConfirmed = true;
-        if (!ConfigSetBgPath.isEmpty() && !settings::WriteAskBeforeApply(ConfigSetBgPath, false, &error))
-            error = QStringLiteral("无法写入文件“%1”：%2").arg(ConfigSetBgPath, error);
-    } else {
-        ApplyConfirmed = true;
+    Answer(true);
+    if (chkSetBgInfo->isChecked() && FState) {
+        FState->AskBeforeApply = false;
+        const QString& path = FState->ConfigSetBgPath;
+        if (!path.isEmpty() && !settings::WriteAskBeforeApply(path, false, &error))
+            error = QStringLiteral("无法写入文件“%1”：%2").arg(path, error);
     }
     accept();
     // The answer holds for this run; a flag file that cannot be written is
@@ -144,12 +152,12 @@ void TInforFrm::btnokClick()
 
 void TInforFrm::btncancelClick()
 {
-    ApplyConfirmed = false;
+    Answer(false);
     reject();
 }
 
 void TInforFrm::btnCloseClick()
 {
-    ApplyConfirmed = false;
+    Answer(false);
     reject();
 }

@@ -7,14 +7,21 @@
 class QCheckBox;
 class QLabel;
 class QPushButton;
+namespace wallpaper {
+struct WallpaperState;
+}
 
 class TInforFrm : public QDialog {
     Q_OBJECT
 public:
     explicit TInforFrm(QWidget* parent = nullptr);
 
-    // Shows the box modally, centred on the owner window (or the screen).
-    void ShowModal(QWidget* owner);
+    // Shows the box modally, centred on the owner window (or the screen), to
+    // answer for `state`: its buttons set the state's ask-before-apply flags.
+    void ShowModal(QWidget* owner, wallpaper::WallpaperState& state);
+    // The state the buttons answer for (ShowModal sets it for as long as the
+    // box is shown); none: they only close.
+    void SetState(wallpaper::WallpaperState* state) { FState = state; }
 
     void btnokClick();
     void btncancelClick();
@@ -27,6 +34,11 @@ public:
     QPushButton* btnok = nullptr;
     QPushButton* btncancel = nullptr;
     QPushButton* btnClose = nullptr;
+
+private:
+    void Answer(bool confirmed);
+
+    wallpaper::WallpaperState* FState = nullptr; // not owned
 };
 
 extern TInforFrm* InforFrm;

@@ -24,8 +24,9 @@ bool MixFits(const QImage& first, const QImage& second, int topRow);
 
 } // namespace wallpaper
 
-// The composition workbench: the overlay, the base and the last result. Created
-// hidden at start-up and never shown.
+// The composition workbench. Created hidden at start-up and never shown. The
+// compose action mixes values (composition.h) and leaves its result in imgmix;
+// the overlay and base slots stay empty.
 class TMixPicFrm : public QWidget {
     Q_OBJECT
 public:
@@ -38,9 +39,9 @@ public:
     // Empties the overlay and base slots.
     void ClearSlotsClick();
 
-    QImage img1;   // the overlay
-    QImage img2;   // the base
-    QImage imgmix; // the last result
+    QImage img1;   // the overlay slot
+    QImage img2;   // the base slot
+    QImage imgmix; // the last composition
 };
 
 extern TMixPicFrm* MixPicFrm;

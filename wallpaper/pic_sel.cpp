@@ -1,8 +1,8 @@
 #include "wallpaper/pic_sel.h"
 
 #include "wallpaper/art.h"
+#include "wallpaper/bmp_file.h"
 #include "wallpaper/global.h"
-#include "wallpaper/image_io.h"
 #include "wallpaper/info_frm.h"
 
 #include "platform/gbk_text.h"

@@ -3,12 +3,13 @@
 // add of a large JPEG to the background list.
 #include "platform/program_dir.h"
 #include "tests/platform/test_dialogs.h"
+#include "wallpaper/bmp_file.h"
 #include "wallpaper/compose.h"
 #include "wallpaper/composer_windows.h"
 #include "wallpaper/desktop_wallpaper.h"
-#include "wallpaper/global.h"
-#include "wallpaper/image_io.h"
+#include "wallpaper/jpeg_file.h"
 #include "wallpaper/pic_sel.h"
+#include "wallpaper/wallpaper_state.h"
 
 #include <QApplication>
 #include <QDir>
@@ -62,7 +63,6 @@ struct Program {
         wallpaper::WriteBmp24(m, month);
         wallpaper::EnsureComposerWindows();
         wallpaper::SetDesktopWallpaperForTesting(&desktop);
-        AskBeforeApply = false;
     }
     ~Program()
     {
@@ -76,11 +76,11 @@ const QString note = QStringLiteral("上午十点开会，带上季度报告。\
 void BM_ComposeAndApply(benchmark::State& state)
 {
     Program program(int(state.range(0)), int(state.range(1)));
-    QString name;
-    int index = 0;
-    LoadBackgroundList(false, name, index);
+    wallpaper::WallpaperState wallpaperState;
+    wallpaperState.AskBeforeApply = false;
+    wallpaperState.LoadBackgroundList(false);
     for (auto _ : state) {
-        if (imgAppToDeskClick(note, program.month, name, index) != wallpaper::ComposeResult::Applied)
+        if (imgAppToDeskClick(note, program.month, wallpaperState) != wallpaper::ComposeResult::Applied)
             state.SkipWithError("not applied");
     }
 }

@@ -10,7 +10,7 @@
 #include "app/note_store.h"
 #include "platform/rtf.h"
 #include "wallpaper/compose.h"
-#include "wallpaper/global.h"
+#include "wallpaper/wallpaper_state.h"
 
 #include <QImage>
 #include <QLabel>
@@ -182,11 +182,11 @@ void FaultsTest::pictureFolderMissing()
     fx->ShowMainWindow();
     MainFrm->rdtAbc->moveCursor(QTextCursor::End);
     QTest::keyClicks(MainFrm->rdtAbc, "!");
-    const int before = MainFrm->FBackgroundIndex;
-    QCOMPARE(imgAppToDeskClick(MainFrm->rdtAbc->toPlainText(), MainFrm->FMonthPicturePath, MainFrm->FBackgroundName,
-                               MainFrm->FBackgroundIndex, MainFrm),
+    const int before = MainFrm->FWallpaper.FBackgroundIndex;
+    QCOMPARE(imgAppToDeskClick(MainFrm->rdtAbc->toPlainText(), MainFrm->FMonthPicturePath, MainFrm->FWallpaper, MainFrm),
              wallpaper::ComposeResult::BackgroundMissing);
-    QCOMPARE(MainFrm->FBackgroundIndex, wallpaper::IndexAfterMissing(before, BackgroundCount));
+    QCOMPARE(MainFrm->FWallpaper.FBackgroundIndex,
+             wallpaper::IndexAfterMissing(before, MainFrm->FWallpaper.BackgroundCount));
     QVERIFY(!QFileInfo::exists(fx->path("source/DeskTopBG")));
     QCOMPARE(fx->storedText("20240303"), QStringLiteral("kept note!"));
 }
@@ -198,13 +198,12 @@ void FaultsTest::backgroundDeletedBetweenListAndAction()
     fx->write("Data/BGPicList.ini", "b.bmp\r\nA1.bmp\r\nb.bmp\r\n");
     QVERIFY(fx->StartUp());
     fx->ShowMainWindow();
-    QCOMPARE(BackgroundCount, 3);
-    QCOMPARE(wallpaper::BackgroundNameAt(MainFrm->FBackgroundIndex), QStringLiteral("b.bmp"));
+    QCOMPARE(MainFrm->FWallpaper.BackgroundCount, 3);
+    QCOMPARE(MainFrm->FWallpaper.BackgroundNameAt(MainFrm->FWallpaper.FBackgroundIndex), QStringLiteral("b.bmp"));
     QVERIFY(QFile::remove(fx->path("source/DeskTopBG/b.bmp")));
-    QCOMPARE(imgAppToDeskClick(MainFrm->rdtAbc->toPlainText(), MainFrm->FMonthPicturePath, MainFrm->FBackgroundName,
-                               MainFrm->FBackgroundIndex, MainFrm),
+    QCOMPARE(imgAppToDeskClick(MainFrm->rdtAbc->toPlainText(), MainFrm->FMonthPicturePath, MainFrm->FWallpaper, MainFrm),
              wallpaper::ComposeResult::BackgroundMissing);
-    QCOMPARE(MainFrm->FBackgroundIndex, 1); // past the end, round to 1
+    QCOMPARE(MainFrm->FWallpaper.FBackgroundIndex, 1); // past the end, round to 1
     QVERIFY(!QFileInfo::exists(fx->path("source/DeskTopBG/Mix.bmp")));
     QCOMPARE(fx->storedText("20240303"), QStringLiteral("kept note"));
 }
@@ -226,16 +225,15 @@ void FaultsTest::diskFullWhileWritingTheMix()
     fx->ShowMainWindow();
     MainFrm->rdtAbc->moveCursor(QTextCursor::End);
     QTest::keyClicks(MainFrm->rdtAbc, "!");
-    const int before = MainFrm->FBackgroundIndex;
+    const int before = MainFrm->FWallpaper.FBackgroundIndex;
     QString error;
     try {
-        imgAppToDeskClick(MainFrm->rdtAbc->toPlainText(), MainFrm->FMonthPicturePath, MainFrm->FBackgroundName,
-                          MainFrm->FBackgroundIndex, MainFrm);
+        imgAppToDeskClick(MainFrm->rdtAbc->toPlainText(), MainFrm->FMonthPicturePath, MainFrm->FWallpaper, MainFrm);
     } catch (const std::runtime_error& e) {
         error = QString::fromUtf8(e.what());
     }
     QVERIFY2(!error.isEmpty(), "a full disk is reported with its own text");
-    QCOMPARE(MainFrm->FBackgroundIndex, before);
+    QCOMPARE(MainFrm->FWallpaper.FBackgroundIndex, before);
     QVERIFY(!QFileInfo::exists(pictures + "/Mix.bmp")); // never half a file
     QStringList left = QDir(pictures).entryList(QDir::Files);
     left.removeAll("A1.bmp");

@@ -7,7 +7,6 @@
 #include "app/application.h"
 #include "app/web/web_panel.h"
 #include "settings/settings_files.h"
-#include "wallpaper/global.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -43,16 +42,16 @@ void StartupTest::firstStartWritesDefaults()
     // configSetBg.ini is written while the main window is created, FormSize.ini at its show.
     QCOMPARE(fx.read("Data/configSetBg.ini"), QByteArray("1\r\n"));
     QVERIFY(!QFile::exists(fx.path("Data/FormSize.ini")));
-    QVERIFY(AskBeforeApply);
-    QVERIFY(!ApplyConfirmed);
-    QCOMPARE(ConfigSetBgPath, fx.path("Data/configSetBg.ini"));
+    QVERIFY(MainFrm->FWallpaper.AskBeforeApply);
+    QVERIFY(!MainFrm->FWallpaper.ApplyConfirmed);
+    QCOMPARE(MainFrm->FWallpaper.ConfigSetBgPath, fx.path("Data/configSetBg.ini"));
     QCOMPARE(MainFrm->FMonthPicturePath, fx.path("source/Month/202403.bmp"));
     QCOMPARE(MainFrm->FNotePage, 0);
     // The first start writes the default background list.
     QCOMPARE(fx.read("Data/BGPicList.ini"), QByteArray("A1.bmp\r\nA1.bmp\r\n"));
-    QCOMPARE(BackgroundCount, 2);
-    QCOMPARE(MainFrm->FBackgroundName, QStringLiteral("A1.bmp"));
-    QCOMPARE(MainFrm->FBackgroundIndex, 0);
+    QCOMPARE(MainFrm->FWallpaper.BackgroundCount, 2);
+    QCOMPARE(MainFrm->FWallpaper.FBackgroundName, QStringLiteral("A1.bmp"));
+    QCOMPARE(MainFrm->FWallpaper.FBackgroundIndex, 0);
 
     fx.ShowMainWindow();
     const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
@@ -99,7 +98,7 @@ void StartupTest::askBeforeApplyFlag()
     QVERIFY(fx.ok);
     fx.write("Data/configSetBg.ini", content);
     QVERIFY(fx.StartUp());
-    QCOMPARE(AskBeforeApply, ask);
+    QCOMPARE(MainFrm->FWallpaper.AskBeforeApply, ask);
     QCOMPARE(fx.read("Data/configSetBg.ini"), content); // read, never rewritten
 }
 

@@ -36,8 +36,9 @@ TEST(ProgramFiles, TheSuppliedFilesAreFoundByTheirNames)
 TEST(ProgramFiles, WrittenFilesLandInTheSuppliedFolders)
 {
     const QString dist = distDir();
+    const QString pictures = settings::PictureFolder;
     const struct {
-        QLatin1String name;
+        QString name;
         const char* path; // below the program directory the build makes
     } cases[] = {
         {settings::FormSizeFile, "Data/FormSize.ini"},
@@ -45,6 +46,9 @@ TEST(ProgramFiles, WrittenFilesLandInTheSuppliedFolders)
         {settings::SiteFile, "Data/site.ini"},
         {settings::HolidaysFile, "Data/holidays.ini"},
         {settings::BackgroundListFile, "Data/BGPicList.ini"},
+        {pictures + settings::ContentImageFile, "source/DeskTopBG/Content.bmp"},
+        {pictures + settings::MixBmpFile, "source/DeskTopBG/Mix.bmp"},
+        {pictures + settings::MixJpgFile, "source/DeskTopBG/Mix.Jpg"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(platform::ResolveIn(dist, c.name).toStdString(), (dist + QLatin1String(c.path)).toStdString());

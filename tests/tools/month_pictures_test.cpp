@@ -4,7 +4,7 @@
 #include "tools/month_pictures/month_picture.h"
 
 #include "platform/fonts.h"
-#include "wallpaper/image_io.h"
+#include "wallpaper/bmp_file.h"
 
 #include <QApplication>
 #include <QDir>

@@ -26,7 +26,7 @@ protected:
     {
         QStringList used;
         for (int i = 0; i < n; ++i) {
-            EXPECT_EQ(imgAppToDeskClick(QString(), QString(), FBackgroundName, FBackgroundIndex),
+            EXPECT_EQ(imgAppToDeskClick(QString(), QString(), state),
                       wallpaper::ComposeResult::Applied);
             used.append(QFileInfo(DeskBGSetFrm->FBackgroundPath).fileName());
         }
@@ -50,49 +50,49 @@ protected:
 TEST_F(BackgroundListTest, WorkedRotationAndChoosingANewCurrentBackground)
 {
     writeList({"A1.bmp", "A1.bmp", "b.bmp", "c.bmp"});
-    LoadBackgroundList(false, FBackgroundName, FBackgroundIndex);
-    EXPECT_EQ(BackgroundCount, 4);
-    EXPECT_EQ(FBackgroundIndex, 3);
+    state.LoadBackgroundList(false);
+    EXPECT_EQ(state.BackgroundCount, 4);
+    EXPECT_EQ(state.FBackgroundIndex, 3);
     EXPECT_EQ(compose(4), QStringList({"c.bmp", "b.bmp", "A1.bmp", "c.bmp"}));
 
     PicSelFrm->LoadPictureList();
     focus(QStringLiteral("b.bmp"));
     PicSelFrm->btnOkClick();
     EXPECT_EQ(readList(), QStringList({"b.bmp", "A1.bmp", "b.bmp", "c.bmp"}));
-    FBackgroundName = PicSelFrm->FCurrentName;
-    LoadBackgroundList(true, FBackgroundName, FBackgroundIndex);
-    EXPECT_EQ(FBackgroundIndex, 2);
+    state.FBackgroundName = PicSelFrm->FCurrentName;
+    state.LoadBackgroundList(true);
+    EXPECT_EQ(state.FBackgroundIndex, 2);
     EXPECT_EQ(compose(4), QStringList({"b.bmp", "A1.bmp", "c.bmp", "b.bmp"}));
 }
 
 TEST_F(BackgroundListTest, MissingPictureMovesTheIndexOnWithoutComposing)
 {
     writeList({"A1.bmp", "A1.bmp", "b.bmp", "c.bmp"});
-    LoadBackgroundList(false, FBackgroundName, FBackgroundIndex);
+    state.LoadBackgroundList(false);
     QFile::remove(pic(QStringLiteral("c.bmp")));
-    EXPECT_EQ(imgAppToDeskClick(QString(), QString(), FBackgroundName, FBackgroundIndex),
+    EXPECT_EQ(imgAppToDeskClick(QString(), QString(), state),
               wallpaper::ComposeResult::BackgroundMissing);
-    EXPECT_EQ(FBackgroundIndex, 1) << "from the last entry round to element 1";
+    EXPECT_EQ(state.FBackgroundIndex, 1) << "from the last entry round to element 1";
     EXPECT_FALSE(QFileInfo::exists(pic(QStringLiteral("Content.bmp"))));
     EXPECT_EQ(compose(1), QStringList({"A1.bmp"}));
 
-    FBackgroundIndex = 0;
+    state.FBackgroundIndex = 0;
     QFile::remove(pic(QStringLiteral("A1.bmp")));
-    EXPECT_EQ(imgAppToDeskClick(QString(), QString(), FBackgroundName, FBackgroundIndex),
+    EXPECT_EQ(imgAppToDeskClick(QString(), QString(), state),
               wallpaper::ComposeResult::BackgroundMissing);
-    EXPECT_EQ(FBackgroundIndex, 0) << "element 0 keeps its index";
+    EXPECT_EQ(state.FBackgroundIndex, 0) << "element 0 keeps its index";
 }
 
 TEST_F(BackgroundListTest, FirstStartWritesTheDefaultList)
 {
-    FBackgroundIndex = 7;
-    LoadBackgroundList(false, FBackgroundName, FBackgroundIndex);
+    state.FBackgroundIndex = 7;
+    state.LoadBackgroundList(false);
     EXPECT_EQ(wallpaper::ReadWholeFile(path(QStringLiteral("Data/BGPicList.ini"))), QByteArray("A1.bmp\r\nA1.bmp\r\n"));
-    ASSERT_EQ(BackgroundList.size(), 2);
-    EXPECT_EQ(BackgroundList[1].Index, 1);
-    EXPECT_EQ(BackgroundList[1].FileName, QStringLiteral("A1.bmp"));
-    EXPECT_EQ(FBackgroundName, QStringLiteral("A1.bmp"));
-    EXPECT_EQ(FBackgroundIndex, 0);
+    ASSERT_EQ(state.BackgroundList.size(), 2);
+    EXPECT_EQ(state.BackgroundList[1].Index, 1);
+    EXPECT_EQ(state.BackgroundList[1].FileName, QStringLiteral("A1.bmp"));
+    EXPECT_EQ(state.FBackgroundName, QStringLiteral("A1.bmp"));
+    EXPECT_EQ(state.FBackgroundIndex, 0);
     EXPECT_EQ(compose(3), QStringList({"A1.bmp", "A1.bmp", "A1.bmp"}));
 }
 
@@ -100,28 +100,28 @@ TEST_F(BackgroundListTest, ShortAndHandEditedListFiles)
 {
     // One line: L = 1, index 0, every composition uses it.
     writeList({"b.bmp"});
-    LoadBackgroundList(false, FBackgroundName, FBackgroundIndex);
-    EXPECT_EQ(FBackgroundIndex, 0);
+    state.LoadBackgroundList(false);
+    EXPECT_EQ(state.FBackgroundIndex, 0);
     EXPECT_EQ(compose(2), QStringList({"b.bmp", "b.bmp"}));
 
     // No line at all: nothing read, the name stays, the default background is used.
     wallpaper::WriteWholeFile(path(QStringLiteral("Data/BGPicList.ini")), QByteArray());
-    FBackgroundName = QStringLiteral("kept.bmp");
-    LoadBackgroundList(false, FBackgroundName, FBackgroundIndex);
-    EXPECT_EQ(BackgroundCount, 0);
-    EXPECT_EQ(FBackgroundName, QStringLiteral("kept.bmp"));
+    state.FBackgroundName = QStringLiteral("kept.bmp");
+    state.LoadBackgroundList(false);
+    EXPECT_EQ(state.BackgroundCount, 0);
+    EXPECT_EQ(state.FBackgroundName, QStringLiteral("kept.bmp"));
     EXPECT_EQ(compose(2), QStringList({"A1.bmp", "A1.bmp"}));
 
     // Entries that are not bare names are never opened.
     QDir(tmp.path()).mkpath(QStringLiteral("source/DeskTopBG/sub"));
     writeBmp(QStringLiteral("source/DeskTopBG/sub/c.bmp"), Solid(400, 300, 0));
     writeList({"..\\Data\\x.bmp", "c.bmp", "", "sub/c.bmp", "..", "..\\..\\etc\\passwd", "C:x.bmp", "b.bmp"});
-    LoadBackgroundList(false, FBackgroundName, FBackgroundIndex);
+    state.LoadBackgroundList(false);
     QStringList names;
-    for (const TPicBGList& e : BackgroundList)
+    for (const TPicBGList& e : state.BackgroundList)
         names.append(e.FileName);
     EXPECT_EQ(names, QStringList({"A1.bmp", "c.bmp", "b.bmp"}));
-    EXPECT_EQ(FBackgroundName, QStringLiteral("A1.bmp"));
+    EXPECT_EQ(state.FBackgroundName, QStringLiteral("A1.bmp"));
     PicSelFrm->LoadPictureList();
     EXPECT_EQ(captions(), QStringList({"c.bmp", "b.bmp"}));
 }
@@ -234,9 +234,9 @@ TEST_F(BackgroundListTest, AddingALargePictureKeepsTheWindowResponsive)
 TEST_F(BackgroundListTest, ALineThatIsNotGbkIsSkipped)
 {
     wallpaper::WriteWholeFile(path(QStringLiteral("Data/BGPicList.ini")), "A1.bmp\r\n\xFF\xFEx.bmp\r\nb.bmp\r\nc.bmp\r\n");
-    LoadBackgroundList(false, FBackgroundName, FBackgroundIndex);
-    EXPECT_EQ(BackgroundCount, 3);
-    EXPECT_EQ(wallpaper::BackgroundNameAt(1), QStringLiteral("b.bmp"));
+    state.LoadBackgroundList(false);
+    EXPECT_EQ(state.BackgroundCount, 3);
+    EXPECT_EQ(state.BackgroundNameAt(1), QStringLiteral("b.bmp"));
     PicSelFrm->LoadPictureList();
     EXPECT_EQ(captions(), QStringList({"b.bmp", "c.bmp"}));
     focus(QStringLiteral("c.bmp"));
@@ -245,8 +245,8 @@ TEST_F(BackgroundListTest, ALineThatIsNotGbkIsSkipped)
 
     // As line 1 it reads as the default background.
     wallpaper::WriteWholeFile(path(QStringLiteral("Data/BGPicList.ini")), "\xFF\xFE.bmp\r\nb.bmp\r\n");
-    LoadBackgroundList(false, FBackgroundName, FBackgroundIndex);
-    EXPECT_EQ(FBackgroundName, QStringLiteral("A1.bmp"));
+    state.LoadBackgroundList(false);
+    EXPECT_EQ(state.FBackgroundName, QStringLiteral("A1.bmp"));
 }
 
 // A list file that cannot be written reaches the error report with its own
@@ -265,16 +265,16 @@ TEST_F(BackgroundListTest, AListFileThatCannotBeWrittenIsReported)
     EXPECT_EQ(PicSelFrm->result(), QDialog::Accepted) << "the window closes all the same";
 
     // The default list: in memory, and reported.
-    FBackgroundIndex = 5;
+    state.FBackgroundIndex = 5;
     try {
-        LoadBackgroundList(false, FBackgroundName, FBackgroundIndex);
+        state.LoadBackgroundList(false);
         ADD_FAILURE() << "no error";
     } catch (const std::runtime_error& e) {
         EXPECT_NE(QString::fromUtf8(e.what()).indexOf(QStringLiteral("背景图片列表")), -1) << e.what();
     }
-    EXPECT_EQ(BackgroundCount, 2);
-    EXPECT_EQ(FBackgroundName, QStringLiteral("A1.bmp"));
-    EXPECT_EQ(FBackgroundIndex, 0);
+    EXPECT_EQ(state.BackgroundCount, 2);
+    EXPECT_EQ(state.FBackgroundName, QStringLiteral("A1.bmp"));
+    EXPECT_EQ(state.FBackgroundIndex, 0);
     EXPECT_THROW(PicSelFrm->LoadPictureList(), std::runtime_error);
     EXPECT_EQ(PicSelFrm->FCurrentName, QStringLiteral("A1.bmp"));
 }
@@ -320,19 +320,19 @@ TEST_F(BackgroundListTest, TheMainWindowReloadsTheListWhenTheWindowCloses)
 {
     dialogs.runModal = answerList;
     writeList({"c.bmp", "A1.bmp", "b.bmp", "c.bmp"});
-    LoadBackgroundList(false, FBackgroundName, FBackgroundIndex);
+    state.LoadBackgroundList(false);
     compose(1);
-    EXPECT_EQ(FBackgroundIndex, 2);
+    EXPECT_EQ(state.FBackgroundIndex, 2);
 
     okOn = QStringLiteral("c.bmp"); // already current: the index goes back to the last entry
-    imgAddToDeskClick(nullptr, FBackgroundName, FBackgroundIndex);
-    EXPECT_EQ(FBackgroundIndex, 3);
+    imgAddToDeskClick(nullptr, state);
+    EXPECT_EQ(state.FBackgroundIndex, 3);
     EXPECT_EQ(readList().first(), QStringLiteral("c.bmp"));
 
     okOn = QStringLiteral("b.bmp");
-    imgAddToDeskClick(nullptr, FBackgroundName, FBackgroundIndex);
-    EXPECT_EQ(FBackgroundName, QStringLiteral("b.bmp"));
-    EXPECT_EQ(FBackgroundIndex, 2);
+    imgAddToDeskClick(nullptr, state);
+    EXPECT_EQ(state.FBackgroundName, QStringLiteral("b.bmp"));
+    EXPECT_EQ(state.FBackgroundIndex, 2);
 }
 
 TEST_F(BackgroundListTest, ListWindowLayout)

@@ -49,12 +49,12 @@ protected:
     {
         ComposerTest::SetUp();
         writeBmp(QStringLiteral("source/DeskTopBG/A1.bmp"), Solid(1024, 768, Ground));
-        LoadBackgroundList(false, FBackgroundName, FBackgroundIndex);
+        state.LoadBackgroundList(false);
         monthPath = path(QStringLiteral("source/Month/202405.bmp"));
     }
     wallpaper::ComposeResult run(const QString& note)
     {
-        return imgAppToDeskClick(note, monthPath, FBackgroundName, FBackgroundIndex);
+        return imgAppToDeskClick(note, monthPath, state);
     }
     QString monthPath;
 };
@@ -124,7 +124,7 @@ TEST_F(ComposeTest, BlankNoteChangesNothingButContentBmpIsWritten)
 TEST_F(ComposeTest, NoteImagePastTheBottomFailsAndMixBmpKeepsTheFirstMix)
 {
     writeBmp(QStringLiteral("source/Month/202405.bmp"), Solid(350, 400, qRgb(0, 0, 200)));
-    const int index = FBackgroundIndex;
+    const int index = state.FBackgroundIndex;
     try {
         run(QStringLiteral("note"));
         FAIL() << "no error";
@@ -135,7 +135,22 @@ TEST_F(ComposeTest, NoteImagePastTheBottomFailsAndMixBmpKeepsTheFirstMix)
     EXPECT_EQ(changedArea(kept), QRect(624, 30, 350, 400)) << "the month picture only, no note";
     EXPECT_FALSE(QFileInfo::exists(pic(QStringLiteral("Mix.Jpg"))));
     EXPECT_TRUE(desktop.applied.isEmpty());
-    EXPECT_EQ(FBackgroundIndex, index);
+    EXPECT_EQ(state.FBackgroundIndex, index);
+}
+
+TEST_F(ComposeTest, MonthPicturePastTheBottomFailsBeforeAnythingIsWritten)
+{
+    writeBmp(QStringLiteral("source/Month/202405.bmp"), Solid(350, 760, qRgb(0, 0, 200)));
+    try {
+        run(QStringLiteral("note"));
+        FAIL() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Scan line index out of range");
+    }
+    EXPECT_EQ(DeskBGSetFrm->FOverlayPath.toStdString(), monthPath.toStdString())
+        << "the picture being laid over when it failed";
+    EXPECT_FALSE(QFileInfo::exists(pic(QStringLiteral("Mix.bmp"))));
+    EXPECT_TRUE(desktop.applied.isEmpty());
 }
 
 TEST_F(ComposeTest, FailedJpegRoundTripIsSilentAndMixBmpHoldsTheComposition)
@@ -143,14 +158,14 @@ TEST_F(ComposeTest, FailedJpegRoundTripIsSilentAndMixBmpHoldsTheComposition)
     writeBmp(QStringLiteral("source/Month/202405.bmp"), Solid(350, 300, qRgb(0, 0, 200)));
     // "Mix.Jpg" cannot be written: a folder of that name is in the way.
     ASSERT_TRUE(QDir().mkpath(pic(QStringLiteral("Mix.Jpg"))));
-    const int index = FBackgroundIndex;
+    const int index = state.FBackgroundIndex;
     EXPECT_EQ(run(QString()), wallpaper::ComposeResult::RoundTripFailed);
     // Without the JPEG's loss: the exact composition.
     const QImage kept = wallpaper::ReadPicture(pic(QStringLiteral("Mix.bmp")));
     EXPECT_EQ(kept.pixel(624, 30), qRgb(50, 50, 150));
     EXPECT_EQ(changedArea(kept), QRect(624, 30, 350, 300));
     EXPECT_TRUE(desktop.applied.isEmpty());
-    EXPECT_EQ(FBackgroundIndex, index);
+    EXPECT_EQ(state.FBackgroundIndex, index);
 }
 
 TEST_F(ComposeTest, UnreadablePicturesReachTheErrorReport)
@@ -166,53 +181,55 @@ TEST_F(ComposeTest, UnreadablePicturesReachTheErrorReport)
 TEST_F(ComposeTest, DesktopFailuresStopSilentlyAndKeepTheIndex)
 {
     writeList({QStringLiteral("A1.bmp"), QStringLiteral("A1.bmp"), QStringLiteral("A1.bmp")});
-    LoadBackgroundList(false, FBackgroundName, FBackgroundIndex);
+    state.LoadBackgroundList(false);
     desktop.fail = true;
     EXPECT_EQ(run(QString()), wallpaper::ComposeResult::ApplyFailed);
-    EXPECT_EQ(FBackgroundIndex, 2);
+    EXPECT_EQ(state.FBackgroundIndex, 2);
 
     wallpaper::SetDesktopWallpaperForTesting(nullptr);
     qputenv("XDG_CURRENT_DESKTOP", "NoSuchDesktop");
     // A desktop without a backend: the first real look-up in this run.
     EXPECT_EQ(run(QString()), wallpaper::ComposeResult::ApplyFailed);
-    EXPECT_EQ(FBackgroundIndex, 2);
+    EXPECT_EQ(state.FBackgroundIndex, 2);
 }
 
 TEST_F(ComposeTest, ConfirmationBoxAndItsFlagFile)
 {
-    AskBeforeApply = true;
+    state.AskBeforeApply = true;
     boxShown = 0;
     dialogs.runModal = answerBox;
 
     tickAndConfirm = false;
     EXPECT_EQ(run(QString()), wallpaper::ComposeResult::Cancelled);
     EXPECT_EQ(boxShown, 1);
-    EXPECT_TRUE(AskBeforeApply);
+    EXPECT_TRUE(state.AskBeforeApply);
     EXPECT_FALSE(QFileInfo::exists(pic(QStringLiteral("Content.bmp"))));
-    EXPECT_FALSE(QFileInfo::exists(ConfigSetBgPath));
+    EXPECT_FALSE(QFileInfo::exists(state.ConfigSetBgPath));
 
     InforFrm->chkSetBgInfo->setChecked(false);
     tickAndConfirm = true;
     EXPECT_EQ(run(QString()), wallpaper::ComposeResult::Applied);
-    EXPECT_FALSE(AskBeforeApply);
-    EXPECT_EQ(wallpaper::ReadWholeFile(ConfigSetBgPath), QByteArray("0\r\n"));
+    EXPECT_FALSE(state.AskBeforeApply);
+    EXPECT_EQ(wallpaper::ReadWholeFile(state.ConfigSetBgPath), QByteArray("0\r\n"));
 
     EXPECT_EQ(run(QString()), wallpaper::ComposeResult::Applied);
     EXPECT_EQ(boxShown, 2) << "no box once the user asked not to be asked";
 
     // The close button and Escape answer like cancel.
-    ApplyConfirmed = true;
+    InforFrm->SetState(&state);
+    state.ApplyConfirmed = true;
     InforFrm->btnClose->click();
-    EXPECT_FALSE(ApplyConfirmed);
-    ApplyConfirmed = true;
+    EXPECT_FALSE(state.ApplyConfirmed);
+    state.ApplyConfirmed = true;
     InforFrm->reject();
-    EXPECT_FALSE(ApplyConfirmed);
+    EXPECT_FALSE(state.ApplyConfirmed);
 }
 
 TEST_F(ComposeTest, AFlagFileThatCannotBeWrittenIsReported)
 {
-    ConfigSetBgPath = path(QStringLiteral("no such folder/configSetBg.ini"));
-    AskBeforeApply = true;
+    state.ConfigSetBgPath = path(QStringLiteral("no such folder/configSetBg.ini"));
+    state.AskBeforeApply = true;
+    InforFrm->SetState(&state);
     InforFrm->chkSetBgInfo->setChecked(true);
     InforFrm->setResult(QDialog::Rejected);
     try {
@@ -223,8 +240,8 @@ TEST_F(ComposeTest, AFlagFileThatCannotBeWrittenIsReported)
     }
     // The answer holds for this run.
     EXPECT_EQ(InforFrm->result(), QDialog::Accepted);
-    EXPECT_TRUE(ApplyConfirmed);
-    EXPECT_FALSE(AskBeforeApply);
+    EXPECT_TRUE(state.ApplyConfirmed);
+    EXPECT_FALSE(state.AskBeforeApply);
 }
 
 TEST_F(ComposeTest, ConfirmationBoxLayout)

@@ -5,11 +5,15 @@
 #include "platform/gbk_text.h"
 #include "platform/program_dir.h"
 #include "tests/platform/test_dialogs.h"
+#include "wallpaper/atomic_file.h"
+#include "wallpaper/bmp_file.h"
 #include "wallpaper/compose.h"
 #include "wallpaper/composer_windows.h"
 #include "wallpaper/desktop_wallpaper.h"
+#include "wallpaper/gif_file.h"
 #include "wallpaper/global.h"
-#include "wallpaper/image_io.h"
+#include "wallpaper/jpeg_file.h"
+#include "wallpaper/wallpaper_state.h"
 
 #include <QDir>
 #include <QFile>
@@ -50,11 +54,8 @@ protected:
         platform::SetProgramDirOverride(tmp.path());
         dropWindows();
         wallpaper::EnsureComposerWindows();
-        BackgroundList.clear();
-        BackgroundCount = 0;
-        AskBeforeApply = false;
-        ApplyConfirmed = false;
-        ConfigSetBgPath = path(QStringLiteral("Data/configSetBg.ini"));
+        state.AskBeforeApply = false;
+        state.ConfigSetBgPath = path(QStringLiteral("Data/configSetBg.ini"));
         wallpaper::SetDesktopWallpaperForTesting(&desktop);
     }
     void TearDown() override
@@ -92,6 +93,5 @@ protected:
     QTemporaryDir tmp;
     RecordingDesktop desktop;
     TestDialogs dialogs;
-    QString FBackgroundName;
-    int FBackgroundIndex = 0;
+    wallpaper::WallpaperState state; // as the main window holds it
 };
