@@ -216,7 +216,7 @@ void TMainFrm::CreateControls()
     chnRili = new calendar::TChnCalendar(pnlABC);
     chnRili->setObjectName(QStringLiteral("chnRili"));
     chnRili->SetClock(&platform::Now); // the program's one clock, which tests can pin
-    chnRili->OnChange = [this](QObject* Sender) { chnRiliChange(Sender); };
+    chnRili->OnChange = [this](QObject* sender) { chnRiliChange(sender); };
 
     rdtAbc = new QTextEdit(pnlABC);
     rdtAbc->setObjectName(QStringLiteral("rdtAbc"));

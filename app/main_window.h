@@ -100,7 +100,7 @@ public:
     void N_SubmitClick();
     void N_AutoStartClick(bool checked);
     void N_ExitPrjClick();
-    void chnRiliChange(QObject* Sender);
+    void chnRiliChange(QObject* sender);
     void rdtAbcChange();
     void rdtAbcExit();
     void btnGouClick();

@@ -115,15 +115,15 @@ std::string IcsFold(std::string_view line) {
     return out;
 }
 
-bool WriteIcsFeed(std::FILE* Out, double From, double To, const lunar::OffDays& OffDays, std::time_t Stamp) {
-    FeedWriter feed(Out, Stamp);
+bool WriteIcsFeed(std::FILE* out, double from, double to, const lunar::OffDays& offDays, std::time_t stamp) {
+    FeedWriter feed(out, stamp);
     feed.Line("BEGIN:VCALENDAR");
     feed.Line("VERSION:2.0");
     feed.Line("PRODID:-//Dorvel//dorvel-lunar//ZH");
     feed.Line("CALSCALE:GREGORIAN");
     feed.Line("METHOD:PUBLISH");
     feed.Line("X-WR-CALNAME:" + IcsEscape("农历节气、节日与假日"));
-    for (double day = From; day <= To; day += 1) {
+    for (double day = from; day <= to; day += 1) {
         lunar::TChnCal cal; // fresh for every day: no event depends on the days before
         cal.SetDate(day);
         int y = 0, m = 0, d = 0;
@@ -136,7 +136,7 @@ bool WriteIcsFeed(std::FILE* Out, double From, double To, const lunar::OffDays& 
         if (!cal.FSolarTerm.empty()) feed.Write({"term", cal.FSolarTerm, "节气"}, day, description);
         if (!cal.FHoliday.empty()) feed.Write({"festival", cal.FHoliday, "节日"}, day, description);
         if (!cal.FCnHolDay.empty()) feed.Write({"lunar-festival", cal.FCnHolDay, "农历节日"}, day, description);
-        const lunar::OffDays::Entry off = OffDays.EntryOf(y, m, d);
+        const lunar::OffDays::Entry off = offDays.EntryOf(y, m, d);
         if (off.Kind != lunar::OffDay::None) feed.Write({"offday", OffDaySummary(off), "假日"}, day, description);
     }
     feed.Line("END:VCALENDAR");

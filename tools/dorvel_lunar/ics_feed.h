@@ -21,9 +21,9 @@ std::string IcsEscape(std::string_view text);
 // by CRLF.
 std::string IcsFold(std::string_view line);
 
-// Writes the feed of the days From through To (date-time values) to Out. Every
+// Writes the feed of the days from through to (date-time values) to out. Every
 // event's UID depends only on its day and kind, so the same day gives the same
-// UID in every run; Stamp is the DTSTAMP of all events. False when writing failed.
-bool WriteIcsFeed(std::FILE* Out, double From, double To, const lunar::OffDays& OffDays, std::time_t Stamp);
+// UID in every run; stamp is the DTSTAMP of all events. False when writing failed.
+bool WriteIcsFeed(std::FILE* out, double from, double to, const lunar::OffDays& offDays, std::time_t stamp);
 
 } // namespace lunar_cli

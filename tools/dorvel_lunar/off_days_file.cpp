@@ -53,20 +53,20 @@ std::string LineList(const std::vector<int>& lines) {
 
 } // namespace
 
-lunar::OffDays LoadOffDays(const std::filesystem::path& ProgramDir, std::vector<std::string>& Warnings) {
+lunar::OffDays LoadOffDays(const std::filesystem::path& programDir, std::vector<std::string>& warnings) {
     lunar::OffDays days;
-    const std::filesystem::path dataDir = Entry(ProgramDir, "data");
+    const std::filesystem::path dataDir = Entry(programDir, "data");
     if (dataDir.empty()) return days;
     const std::filesystem::path file = Entry(dataDir, "holidays.ini");
     if (file.empty()) return days;
     std::string text;
     if (!ReadWhole(file, text)) {
-        Warnings.push_back("无法读取 " + file.string() + "，只用内置的假日表");
+        warnings.push_back("无法读取 " + file.string() + "，只用内置的假日表");
         return days;
     }
     const std::vector<int> bad = days.AddUserText(text);
     if (!bad.empty())
-        Warnings.push_back(file.string() + " 第 " + LineList(bad) +
+        warnings.push_back(file.string() + " 第 " + LineList(bad) +
                            " 行不是“YYYY-MM-DD 休”或“YYYY-MM-DD 班”，已跳过");
     return days;
 }

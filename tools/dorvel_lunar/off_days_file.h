@@ -10,10 +10,10 @@
 
 namespace lunar_cli {
 
-// The built-in 休/班 table with the lines of ProgramDir's data\holidays.ini added
+// The built-in 休/班 table with the lines of programDir's data\holidays.ini added
 // (letter case of "data" and the file name ignored, as in the calendar). A missing
 // file adds nothing; a file that cannot be read, or bad lines, add a warning.
-lunar::OffDays LoadOffDays(const std::filesystem::path& ProgramDir, std::vector<std::string>& Warnings);
+lunar::OffDays LoadOffDays(const std::filesystem::path& programDir, std::vector<std::string>& warnings);
 
 // The folder of the running executable.
 std::filesystem::path ExecutableDir();
