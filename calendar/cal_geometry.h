@@ -38,6 +38,19 @@ constexpr int SlotOf(int col, int row) noexcept
     return (col >= 1 && col <= 7 && row >= 1 && row <= 6) ? (row - 1) * 7 + col : 0;
 }
 
+// The column and row of slot 1..42: the reverse of SlotOf.
+struct Cell {
+    int Col = 0;
+    int Row = 0;
+};
+constexpr Cell CellOfSlot(int slot) noexcept
+{
+    return {(slot - 1) % 7 + 1, (slot - 1) / 7 + 1};
+}
+static_assert(SlotOf(CellOfSlot(1).Col, CellOfSlot(1).Row) == 1 &&
+              SlotOf(CellOfSlot(37).Col, CellOfSlot(37).Row) == 37 &&
+              SlotOf(CellOfSlot(42).Col, CellOfSlot(42).Row) == 42);
+
 // The rectangle a picture of pw x ph takes when scaled into a bw x bh box keeping
 // its aspect ratio (sizes truncated toward zero), moved to the middle of the box
 // when centre is set. A picture without area has no sensible fit: the result is

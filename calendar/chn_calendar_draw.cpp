@@ -261,7 +261,7 @@ void TChnCalendar::DrawCellContent(QPainter& p, int col, int row, int w, int h, 
     if (col < 1 || col > 7)
         return; // the filler column shows the base image only
 
-    const bool showSelection = state.Selected && (!FHideSelection || state.Focused);
+    const bool showSelection = ShowsSelection(state);
     if (showSelection)
         FillGradient(p, QRect(0, 0, w, h), 256, GradientDirection::TopToBottom, FColorSelectedStart,
                      FColorSelectedEnd);
@@ -304,9 +304,15 @@ void TChnCalendar::DrawWeekNumCell(QPainter& p, int row, int w, int h)
         p.fillRect(QRect(w - 1, 0, 1, h), FColorTitleWeekLine);
 }
 
+bool TChnCalendar::ShowsSelection(const GridDrawState& state) const
+{
+    return state.Selected && (!FHideSelection || state.Focused);
+}
+
 void TChnCalendar::DrawDayCell(QPainter& p, int slot, int w, int h, const GridDrawState& state)
 {
     const TcnDateInf& s = FDays[slot];
+    const bool showSelection = ShowsSelection(state);
     const QRect whole(0, 0, w, h);
     const QRect textArea(2, 0, w - 4, h); // narrowed by 2 pixels left and right
     const qreal dpr = FCellBitmap.devicePixelRatio();
@@ -345,12 +351,12 @@ void TChnCalendar::DrawDayCell(QPainter& p, int slot, int w, int h, const GridDr
     p.setPen(s.CnColor);
     if (defaultDraw) {
         DrawTextLineAt(p, textArea, Qt::AlignHCenter, placed.CnTop / dpr, text);
-        if (state.Selected && (!FHideSelection || state.Focused))
+        if (showSelection)
             DrawOutline(p, whole, FColorSelectedFrame);
     }
     if (marks)
         DrawDayMarks(p, s, dayInk, LineInkBox(p, textArea, Qt::AlignHCenter, placed.CnTop / dpr, text),
-                     state.Selected && (!FHideSelection || state.Focused));
+                     showSelection);
 }
 
 namespace {
@@ -388,8 +394,7 @@ void TChnCalendar::DrawDayMarks(QPainter& p, const TcnDateInf& s, const QRect& d
     };
 
     if (FShowOffDays && s.OffDay != lunar::OffDay::None) {
-        const std::string_view utf8 = lunar::OffDayMark(s.OffDay);
-        const QString mark = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+        const QString mark = QString::fromUtf8(lunar::OffDayMark(s.OffDay));
         const QColor color = s.OffDay == lunar::OffDay::Rest ? OffDayRestColor : OffDayWorkColor;
         constexpr int SmallestPixels = 8;
         // A third of the cell's height, 9 to 12 pixels; smaller where that finds no room.

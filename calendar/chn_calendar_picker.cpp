@@ -29,11 +29,6 @@ namespace {
 const QColor WeekendDayColor(0xFF, 0x00, 0x00);
 const QColor FirstLunarDayColor(0xFF, 0x00, 0x00);
 
-QString FromUtf8(const std::string& s)
-{
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
-
 // Sets a flag for the lifetime of the guard, so that an exception thrown while
 // the control moves the grid's cell itself cannot leave the flag standing.
 class FlagGuard {
@@ -278,8 +273,10 @@ void TChnCalendar::SetMarkedDays(const QSet<int>& Value)
     // Only the cells whose dot came or went are painted again.
     for (int slot = 1; slot <= LastDaySlot; ++slot) {
         const TcnDateInf& s = FDays[slot];
-        if (s.Valid && s.Day >= 1 && s.Day <= 31 && (changed & (1u << s.Day)))
-            FGrid->InvalidateCell((slot - 1) % 7 + 1, (slot - 1) / 7 + 1);
+        if (s.Valid && s.Day >= 1 && s.Day <= 31 && (changed & (1u << s.Day))) {
+            const Cell cell = CellOfSlot(slot);
+            FGrid->InvalidateCell(cell.Col, cell.Row);
+        }
     }
 }
 
@@ -323,11 +320,11 @@ void TChnCalendar::FillMonth()
     // the fill where it happened, keeping the slots filled so far.
     try {
         FChnCal.SetDate(FDateTime);
-        FCnMonth = FromUtf8(FChnCal.FCnMonth);
-        FCnDay = FromUtf8(FChnCal.FCnDay);
+        FCnMonth = QString::fromUtf8(FChnCal.FCnMonth);
+        FCnDay = QString::fromUtf8(FChnCal.FCnDay);
         // The date line writes a leap month with its 月: 闰二月初一.
         const int monthNo = FChnCal.FCnMonthNo;
-        FCnDate = FromUtf8(lunar::CnMonthFullName(monthNo < 0 ? -monthNo : monthNo, monthNo < 0)) + FCnDay;
+        FCnDate = QString::fromUtf8(lunar::CnMonthFullName(monthNo < 0 ? -monthNo : monthNo, monthNo < 0)) + FCnDay;
 
         FYearLabel->SetCaption(QString::number(year));
         SetMonthLabelText(QString::number(month));
@@ -336,13 +333,13 @@ void TChnCalendar::FillMonth()
             FDays[slot].Valid = true;
         // The two cells read as one phrase, 甲辰龙年: both name the lunar year
         // (the solar-term year of FYearGanZhi turns at 立春, not at 春节).
-        FDays[YearNameSlot].DayText = FromUtf8(FChnCal.FCnYearGanZhi);
-        FDays[AnimalSlot].DayText = FromUtf8(FChnCal.FAnimal) + QStringLiteral("年");
+        FDays[YearNameSlot].DayText = QString::fromUtf8(FChnCal.FCnYearGanZhi);
+        FDays[AnimalSlot].DayText = QString::fromUtf8(FChnCal.FAnimal) + QStringLiteral("年");
 
         const QString datePart = year >= 1949
             ? QStringLiteral("%1-%2-%3").arg(year, 4, 10, QLatin1Char('0'))
                   .arg(month, 2, 10, QLatin1Char('0')).arg(day, 2, 10, QLatin1Char('0'))
-            : FromUtf8(FChnCal.FEraText);
+            : QString::fromUtf8(FChnCal.FEraText);
         FDateLineLabel->SetCaption(datePart + QStringLiteral(" 农历") + FCnDate);
         PlaceDateLineLabel();
 
@@ -401,8 +398,8 @@ void TChnCalendar::FillDays(int year, int month)
         TcnDateInf& s = FDays[i];
         s.DayText = QString::number(d);
         s.Day = d;
-        s.CnMonth = FromUtf8(FChnCal.FCnMonth);
-        s.CnDay = FromUtf8(FChnCal.FCnDay);
+        s.CnMonth = QString::fromUtf8(FChnCal.FCnMonth);
+        s.CnDay = QString::fromUtf8(FChnCal.FCnDay);
         s.OffDay = offDays[unsigned(d)];
         // Rising precedence: lunar day (month name on the first of a lunar
         // month), Gregorian festival, solar term, lunar festival.
@@ -414,23 +411,24 @@ void TChnCalendar::FillDays(int year, int month)
             s.CnColor = FirstLunarDayColor;
         }
         if (!FChnCal.FHoliday.empty()) {
-            s.CnText = FromUtf8(FChnCal.FHoliday);
+            s.CnText = QString::fromUtf8(FChnCal.FHoliday);
             s.CnColor = FColorHoliday;
         }
         if (!FChnCal.FSolarTerm.empty()) {
-            s.CnText = FromUtf8(FChnCal.FSolarTerm);
+            s.CnText = QString::fromUtf8(FChnCal.FSolarTerm);
             s.CnColor = FColorLunarHolDay;
         }
         if (!FChnCal.FCnHolDay.empty()) {
-            s.CnText = FromUtf8(FChnCal.FCnHolDay);
+            s.CnText = QString::fromUtf8(FChnCal.FCnHolDay);
             s.CnColor = FColorCnHolDay;
         }
 
         if (d == selectedDay) {
-            FDays[ConstellationSlot].DayText = FromUtf8(FChnCal.FConstellation);
+            FDays[ConstellationSlot].DayText = QString::fromUtf8(FChnCal.FConstellation);
             FlagGuard selecting(FSelecting);
-            FGrid->SetRow((i - 1) / 7 + 1);
-            FGrid->SetCol((i - 1) % 7 + 1);
+            const Cell cell = CellOfSlot(i);
+            FGrid->SetRow(cell.Row);
+            FGrid->SetCol(cell.Col);
         }
         s.Valid = true;
     }

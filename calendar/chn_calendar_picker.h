@@ -249,6 +249,9 @@ private:
     qreal BitmapRatio() const;
     void EnsureBitmapRatio();
     QFont PaintFont(const QFont& font) const;
+    // Whether a cell in this state shows the selection (kept while the control
+    // has no focus unless HideSelection).
+    bool ShowsSelection(const GridDrawState& state) const;
     void DrawCellContent(QPainter& p, int col, int row, int w, int h, const GridDrawState& state);
     void DrawHeaderCell(QPainter& p, int col, int w, int h);
     void DrawWeekNumCell(QPainter& p, int row, int w, int h);

@@ -51,11 +51,6 @@ QFont TitleFont(const char* family, int points, bool bold = false, bool underlin
     return f;
 }
 
-bool IsValidDate(int y, int m, int d)
-{
-    return d >= 1 && d <= lunar::GregorianMonthDays(y, m);
-}
-
 } // namespace
 
 void TChnCalendar::CreateTitleParts()
@@ -327,8 +322,7 @@ void TChnCalendar::MonthUpDownClick()
         ShowDateOfUpDowns();
         return;
     }
-    while (d > 1 && !IsValidDate(y, m, d))
-        --d; // 31 March stepped on gives 30 April
+    d = std::min(d, lunar::GregorianMonthDays(y, m)); // 31 March stepped on gives 30 April
     double date = 0;
     if (lunar::EncodeDate(y, m, d, date))
         SetDateTime(date);
@@ -340,8 +334,7 @@ void TChnCalendar::YearUpDownClick()
     if (!lunar::DecodeDate(FDateTime, y, m, d))
         return;
     y = FYearUpDown->Position();
-    while (d > 0 && !IsValidDate(y, m, d))
-        --d; // 29 February stepped to a common year gives 28 February
+    d = std::min(d, lunar::GregorianMonthDays(y, m)); // 29 February stepped to a common year gives 28 February
     double date = 0;
     if (d > 0 && lunar::EncodeDate(y, m, d, date))
         SetDateTime(date);

@@ -23,11 +23,6 @@ namespace {
 constexpr int FirstYear = 1;
 constexpr int LastYear = 2100;
 
-QString FromUtf8(std::string_view s)
-{
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
-
 // Month and leap flag packed into a combo item's data: negative for a leap month.
 int PackMonth(int month, bool leap)
 {
@@ -125,7 +120,7 @@ void LunarLookUpDlg::FillMonths(int LMonth, bool IsLeap)
             // The last months of 2100 run past the calendar's last day.
             if (lunar::LunarMonthLength(year, m, isLeap) == 0)
                 continue;
-            cmbMonth->addItem(FromUtf8(lunar::CnMonthFullName(m, isLeap)), PackMonth(m, isLeap));
+            cmbMonth->addItem(QString::fromUtf8(lunar::CnMonthFullName(m, isLeap)), PackMonth(m, isLeap));
         }
     }
     // The month asked for; its ordinary month when the year has no such leap
@@ -144,7 +139,7 @@ void LunarLookUpDlg::FillDays(int LDay)
     const QSignalBlocker quiet(cmbDay);
     cmbDay->clear();
     for (int d = 1; d <= length; ++d)
-        cmbDay->addItem(FromUtf8(lunar::CnDayName(d)), d);
+        cmbDay->addItem(QString::fromUtf8(lunar::CnDayName(d)), d);
     cmbDay->setCurrentIndex(std::clamp(LDay, 1, std::max(1, length)) - 1);
 }
 
@@ -158,8 +153,8 @@ bool LunarLookUpDlg::SelectedDate(double& Date) const
 void LunarLookUpDlg::ShowSolarDate()
 {
     const int year = spnYear->value();
-    lblYearName->setText(FromUtf8(lunar::GanZhiName(lunar::YearGanZhi(year))) +
-                         FromUtf8(lunar::AnimalName(lunar::YearAnimal(year))) + QStringLiteral("年"));
+    lblYearName->setText(QString::fromUtf8(lunar::GanZhiName(lunar::YearGanZhi(year))) +
+                         QString::fromUtf8(lunar::AnimalName(lunar::YearAnimal(year))) + QStringLiteral("年"));
     double date = 0;
     int y = 0, m = 0, d = 0;
     if (SelectedDate(date) && lunar::DecodeDate(date, y, m, d)) {

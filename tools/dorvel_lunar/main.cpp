@@ -157,9 +157,7 @@ int PrintMonth(const Date& month) {
     const double firstDt = DateTimeOf(first);
     // Month length in the proleptic Gregorian calendar of the date-time values
     // (February 1500 has 28 days there).
-    int length = 28;
-    double probe = 0;
-    while (length < 31 && lunar::EncodeDate(month.Year, month.Month, length + 1, probe)) ++length;
+    const int length = lunar::GregorianMonthDays(month.Year, month.Month);
 
     lunar::TChnCal cal;
     std::string out;
