@@ -207,7 +207,13 @@ size_t qHash(const PictureKey& k, size_t seed = 0)
     return qHashMulti(seed, k.Line, k.Color, k.Ratio);
 }
 
-} // namespace
+// A line shaped once for a font, a text and a width, cut with an ellipsis when
+// wider; shaped lines are cached (GUI thread only).
+struct ShapedLine {
+    QStaticText Text;
+    int Width = 0;  // logical pixels
+    int Height = 0; // the font's line height
+};
 
 const ShapedLine& ShapedLineOf(const QFont& font, const QString& text, int width)
 {
@@ -230,16 +236,12 @@ const ShapedLine& ShapedLineOf(const QFont& font, const QString& text, int width
     return *cache.insert(std::move(key), std::move(line));
 }
 
-const TextPicture& TextPictureOf(const QFont& font, const QColor& color, const QString& text, int width, qreal dpr)
-{
-    static QHash<PictureKey, TextPicture> cache;
-    PictureKey key{{text, font, width}, color.rgba(), dpr};
-    auto it = cache.constFind(key);
-    if (it != cache.constEnd())
-        return *it;
-    if (cache.size() > 600)
-        cache.clear(); // a few months' texts at most: about 10 KB each at ratio 2
+} // namespace
 
+namespace {
+
+TextPicture DrawTextPicture(const QFont& font, const QColor& color, const QString& text, int width, qreal dpr)
+{
     const ShapedLine& line = ShapedLineOf(font, text, width);
     TextPicture picture;
     picture.Width = line.Width;
@@ -278,7 +280,37 @@ const TextPicture& TextPictureOf(const QFont& font, const QColor& color, const Q
         picture.InkLeft = left - boxLeft;
         picture.InkRight = right - boxLeft;
     }
-    return *cache.insert(std::move(key), std::move(picture));
+    return picture;
+}
+
+} // namespace
+
+const TextPicture& TextPictureOf(const QFont& font, const QColor& color, const QString& text, int width, qreal dpr)
+{
+    static QHash<PictureKey, TextPicture> cache;
+    PictureKey key{{text, font, width}, color.rgba(), dpr};
+    auto it = cache.constFind(key);
+    if (it != cache.constEnd())
+        return *it;
+    if (cache.size() > 600)
+        cache.clear(); // a few months' texts at most: about 10 KB each at ratio 2
+    return *cache.insert(std::move(key), DrawTextPicture(font, color, text, width, dpr));
+}
+
+std::pair<int, int> InkRowsOf(const QFont& font, const QString& text, qreal dpr)
+{
+    // Only the two numbers are kept, so that measuring fills neither the
+    // pictures' cache nor memory.
+    static QHash<PictureKey, std::pair<int, int>> cache;
+    constexpr int UnlimitedWidth = 100000; // measured lines are never cut
+    PictureKey key{{text, font, UnlimitedWidth}, QColor(Qt::black).rgba(), dpr};
+    auto it = cache.constFind(key);
+    if (it != cache.constEnd())
+        return *it;
+    if (cache.size() > 4000)
+        cache.clear(); // bounded like the shaped lines
+    const TextPicture picture = DrawTextPicture(font, Qt::black, text, UnlimitedWidth, dpr);
+    return *cache.insert(std::move(key), {picture.InkTop, picture.InkBottom});
 }
 
 namespace {

@@ -4,14 +4,15 @@
 // one-line text with an ellipsis.
 
 #include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QLocale>
 #include <QPoint>
 #include <QRect>
-#include <QStaticText>
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 class QPainter;
 
@@ -66,18 +67,10 @@ void DrawTextLine(QPainter& p, const QRect& rect, int alignment, const QString& 
 // goes up and down is the caller's choice (the cells place it by its rows).
 void DrawTextLineAt(QPainter& p, const QRect& rect, int alignment, qreal top, const QString& text);
 
-// A line shaped once for a font, a text and a width, cut with an ellipsis when
-// wider; shaped lines are cached (GUI thread only).
-struct ShapedLine {
-    QStaticText Text;
-    int Width = 0;  // logical pixels
-    int Height = 0; // the font's line height
-};
-const ShapedLine& ShapedLineOf(const QFont& font, const QString& text, int width);
-
-// The shaped line drawn in one colour into a transparent picture at a device
-// pixel ratio, once (cached like the shaped lines). The line box starts at
-// (Pad, Pad) in the picture; the margin holds ink that reaches beyond the box.
+// A line of text, cut with an ellipsis when wider than width, drawn in one
+// colour into a transparent picture at a device pixel ratio, once (cached, GUI
+// thread only). The line box starts at (Pad, Pad) in the picture; the margin
+// holds ink that reaches beyond the box.
 struct TextPicture {
     QImage Picture; // premultiplied alpha, at the device pixel ratio
     qreal Pad = 0;  // logical pixels, a whole number of device pixels
@@ -92,6 +85,10 @@ struct TextPicture {
     int InkRight = -1;
 };
 const TextPicture& TextPictureOf(const QFont& font, const QColor& color, const QString& text, int width, qreal dpr);
+
+// The InkTop and InkBottom the text's picture has, uncut and in any colour,
+// without keeping the picture (cached, GUI thread only).
+std::pair<int, int> InkRowsOf(const QFont& font, const QString& text, qreal dpr);
 
 // The device pixels of p's device that DrawTextLineAt (p, rect, alignment, top,
 // text) covers with ink, in p's font and pen; an empty rectangle for no ink.

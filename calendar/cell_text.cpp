@@ -22,11 +22,9 @@ InkRows MeasureInk(const QFont& font, const QString& text, qreal dpr)
 {
     if (text.isEmpty() || dpr <= 0)
         return {};
-    // The rows of the picture DrawTextLineAt copies that are not transparent;
-    // measured with the picture, which is made once.
-    constexpr int UnlimitedWidth = 100000; // measured lines are never cut
-    const TextPicture& picture = TextPictureOf(font, Qt::black, text, UnlimitedWidth, dpr);
-    return {picture.InkTop, picture.InkBottom};
+    // The rows of the picture DrawTextLineAt copies that are not transparent.
+    const auto [top, bottom] = InkRowsOf(font, text, dpr);
+    return {top, bottom};
 }
 
 namespace {

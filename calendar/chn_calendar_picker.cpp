@@ -322,9 +322,7 @@ void TChnCalendar::FillMonth()
         FChnCal.SetDate(FDateTime);
         FCnMonth = QString::fromUtf8(FChnCal.FCnMonth);
         FCnDay = QString::fromUtf8(FChnCal.FCnDay);
-        // The date line writes a leap month with its 月: 闰二月初一.
-        const int monthNo = FChnCal.FCnMonthNo;
-        FCnDate = QString::fromUtf8(lunar::CnMonthFullName(monthNo < 0 ? -monthNo : monthNo, monthNo < 0)) + FCnDay;
+        FCnDate = QString::fromUtf8(FChnCal.CnDateText()); // a leap month with its 月: 闰二月初一
 
         FYearLabel->SetCaption(QString::number(year));
         SetMonthLabelText(QString::number(month));

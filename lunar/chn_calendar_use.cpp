@@ -233,6 +233,10 @@ std::string CnMonthFullName(int Month, bool IsLeap) {
     return name;
 }
 
+std::string TChnCal::CnDateText() const {
+    return CnMonthFullName(FCnMonthNo < 0 ? -FCnMonthNo : FCnMonthNo, FCnMonthNo < 0) + FCnDay;
+}
+
 void TChnCal::SetDate(double Date) {
     FDateTime = Date;
     int y = 0, m = 0, d = 0;

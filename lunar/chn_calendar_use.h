@@ -28,6 +28,10 @@ struct TChnCal {
     // Fills the record for the calendar day of Date (time of day ignored). A fill
     // that cannot be done leaves every field but FDateTime as it was.
     void SetDate(double Date);
+
+    // The lunar month's full name and the day, as a date line writes them:
+    // 正月十五, 闰二月初一. Only the month's name on a day without a lunar day.
+    std::string CnDateText() const;
 };
 
 // Gregorian festival of Date; Day is the day of the month of Date. Empty if none.

@@ -128,11 +128,8 @@ bool WriteIcsFeed(std::FILE* out, double from, double to, const lunar::OffDays& 
         cal.SetDate(day);
         int y = 0, m = 0, d = 0;
         lunar::DecodeDate(day, y, m, d);
-        bool leap = false;
-        int lDay = 0, lMonth = 0, lYear = 0;
-        const bool hasLunarDay = lunar::DateToLunar(day, leap, lDay, lMonth, lYear) && lDay >= 1;
-        const std::string description =
-            hasLunarDay ? "农历" + cal.FCnYear + "年" + lunar::CnMonthFullName(lMonth, leap) + cal.FCnDay : "";
+        // Empty on the days without a lunar day (the ten days dropped in 1582).
+        const std::string description = cal.FCnDay.empty() ? "" : "农历" + cal.FCnYear + "年" + cal.CnDateText();
         if (!cal.FSolarTerm.empty()) feed.Write({"term", cal.FSolarTerm, "节气"}, day, description);
         if (!cal.FHoliday.empty()) feed.Write({"festival", cal.FHoliday, "节日"}, day, description);
         if (!cal.FCnHolDay.empty()) feed.Write({"lunar-festival", cal.FCnHolDay, "农历节日"}, day, description);

@@ -111,16 +111,14 @@ int PrintCard(const Date& date) {
     const double dt = DateTimeOf(date);
     lunar::TChnCal cal;
     cal.SetDate(dt);
-    const LunarNumbers lunar = LunarOf(date);
 
     std::string out;
     out += "公历：" + std::to_string(date.Year) + "年" + std::to_string(date.Month) + "月" +
            std::to_string(date.Day) + "日 " + Weekdays[lunar::DayOfWeek(dt)] + "\n";
-    if (lunar.Day < 1)
+    if (cal.FCnDay.empty())
         out += "农历：无（1582年10月5日至14日在改历时删去，这一天并不存在）\n";
     else
-        out += "农历：" + cal.FCnYear + "年" + lunar::CnMonthFullName(std::abs(lunar.Month), lunar.Month < 0) +
-               cal.FCnDay + "\n";
+        out += "农历：" + cal.FCnYear + "年" + cal.CnDateText() + "\n";
     out += "干支：" + cal.FYearGanZhi + "年 " + cal.FMonthGanZhi + "月 " + cal.FDayGanZhi + "日\n";
     out += "生肖：" + cal.FAnimal + "\n";
     out += "星座：" + cal.FConstellation + "座\n";
