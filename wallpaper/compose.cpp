@@ -63,9 +63,8 @@ QImage composeFromFiles(TDeskBGSetFrm& set, const QString& notePlainText, const 
         // The note image alone; it is mixed even when the note is empty, which
         // then changes nothing.
         set.PrepareContent(notePlainText);
-        set.DrawContentImage(308);
+        QImage note = set.DrawContentImage(308);
         set.FOverlayPath = contentPath;
-        QImage note = ReadPicture(contentPath);
         QImage background = ReadPicture(backgroundPath);
         QImage composition = ComposeWallpaper(std::move(background), QImage(), std::move(note));
         MixPicFrm->imgmix = composition;
@@ -76,7 +75,7 @@ QImage composeFromFiles(TDeskBGSetFrm& set, const QString& notePlainText, const 
     set.FOverlayPath = monthPath;
     QImage month = ReadPicture(monthPath);
     set.PrepareContent(notePlainText);
-    set.DrawContentImage(month.width());
+    QImage note = set.DrawContentImage(month.width());
     QImage background = ReadPicture(backgroundPath);
     if (!hasVisibleText(notePlainText)) {
         QImage composition = ComposeWallpaper(std::move(background), std::move(month), QImage());
@@ -84,37 +83,30 @@ QImage composeFromFiles(TDeskBGSetFrm& set, const QString& notePlainText, const 
         return composition;
     }
 
-    // The note image is read before anything is mixed. Its failures keep the
-    // order in which they were always met: the month picture's own mix first,
-    // then the note image that cannot be read or does not fit, each leaving
-    // the month picture's mix in "Mix.bmp".
-    // A month picture that does not fit fails as the picture being laid over.
+    // The month picture is mixed first and the note image under it. A month
+    // picture that does not fit fails as the picture being laid over. A note
+    // image that does not fit, or that has more pixels than a picture file may
+    // hold (under a month picture over 160000 pixels wide; it fails with the
+    // error of reading "Content.bmp"), fails after the month picture's mix,
+    // which is left in "Mix.bmp".
     const QString mixBmpPath = platform::ResolveIn(set.FPictureDir, settings::MixBmpFile);
-    const auto monthDidNotFit = [&] { set.FOverlayPath = monthPath; };
+    const bool noteTooLarge = qint64(note.width()) * note.height() > MaxPicturePixels;
+    if (noteTooLarge)
+        note = QImage();
     set.FOverlayPath = contentPath;
-    QImage note;
-    try {
-        note = ReadPicture(contentPath);
-    } catch (...) {
-        QImage withMonth;
-        try {
-            withMonth = ComposeWallpaper(std::move(background), std::move(month), QImage());
-        } catch (const ComposeError&) {
-            monthDidNotFit();
-            throw;
-        }
-        keepMonthMix(withMonth, mixBmpPath);
-        throw;
-    }
     QImage composition;
     try {
         composition = ComposeWallpaper(std::move(background), std::move(month), std::move(note));
     } catch (const ComposeError& e) {
         if (e.WithMonthPicture.isNull())
-            monthDidNotFit();
+            set.FOverlayPath = monthPath;
         else
             keepMonthMix(e.WithMonthPicture, mixBmpPath);
         throw;
+    }
+    if (noteTooLarge) {
+        keepMonthMix(composition, mixBmpPath);
+        ThrowError(ReadError(contentPath, QStringLiteral("图片过大")));
     }
     MixPicFrm->imgmix = composition;
     PicPreviewFrm->imgPreview = composition;

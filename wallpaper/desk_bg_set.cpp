@@ -64,13 +64,14 @@ QImage TDeskBGSetFrm::RenderContentImage(const QString& text, int width)
     return img;
 }
 
-void TDeskBGSetFrm::DrawContentImage(int width)
+QImage TDeskBGSetFrm::DrawContentImage(int width)
 {
     QString text;
     for (const QString& line : FContentLines)
         text += line + QStringLiteral("\r\n");
-    const QImage img = RenderContentImage(text, width);
+    QImage img = RenderContentImage(text, width);
     wallpaper::WriteBmp24(img, platform::ResolveIn(FPictureDir, settings::ContentImageFile));
+    return img;
 }
 
 void TDeskBGSetFrm::ApplyWallpaper(const QString& path)

@@ -16,11 +16,11 @@ public:
     // line breaks as CR LF.
     void PrepareContent(const QString& notePlainText);
 
-    // Draws the text into a picture `width` x 400 (white ground, one-pixel frame
-    // in the window colour, text from 20, 10 to 306, 390 in "宋体" 11 points,
-    // word-wrapped and clipped) and writes it to FPictureDir + "Content.bmp".
-    // Throws when the file cannot be written.
-    void DrawContentImage(int width);
+    // Draws the text into a picture `width` x 400 (white ground, one-pixel white
+    // frame, text from 20, 10 to 306, 390 in "宋体" 11 points, word-wrapped and
+    // clipped), writes it to FPictureDir + "Content.bmp" and returns it, the
+    // same pixels the file holds. Throws when the file cannot be written.
+    QImage DrawContentImage(int width);
 
     // The picture DrawContentImage writes, for callers that want it in memory.
     static QImage RenderContentImage(const QString& text, int width);

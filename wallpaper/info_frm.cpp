@@ -1,6 +1,7 @@
 #include "wallpaper/info_frm.h"
 
 #include "wallpaper/art.h"
+#include "wallpaper/picture_file.h"
 #include "wallpaper/wallpaper_state.h"
 
 #include "platform/light_palette.h"
@@ -141,7 +142,7 @@ void TInforFrm::btnokClick()
         FState->AskBeforeApply = false;
         const QString& path = FState->ConfigSetBgPath;
         if (!path.isEmpty() && !settings::WriteAskBeforeApply(path, false, &error))
-            error = QStringLiteral("无法写入文件“%1”：%2").arg(path, error);
+            error = wallpaper::WriteError(path, error);
     }
     accept();
     // The answer holds for this run; a flag file that cannot be written is

@@ -192,12 +192,9 @@ bool jpegDecodeRows(const unsigned char* bytes, unsigned long size, JpegPixels* 
     cinfo.scale_num = 1; // full size
     cinfo.scale_denom = 1;
     jpeg_start_decompress(&cinfo);
+    // At full scale the output has the header's size, checked above.
     out->width = int(cinfo.output_width);
     out->height = int(cinfo.output_height);
-    if (out->width <= 0 || out->height <= 0 || qint64(out->width) * out->height > MaxPicturePixels) {
-        std::snprintf(err.message, sizeof err.message, "picture size %dx%d refused", out->width, out->height);
-        std::longjmp(err.jump, 1);
-    }
     out->stride = size_t(BmpStride24(out->width));
     out->data = static_cast<unsigned char*>(std::malloc(out->stride * size_t(out->height)));
     if (out->data && out->stride > size_t(out->width) * 3) // the padding bytes of each row

@@ -30,10 +30,6 @@
 
 TPicSelFrm* PicSelFrm = nullptr;
 
-namespace {
-
-} // namespace
-
 TPicSelFrm::TPicSelFrm(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog)
 {
     setObjectName(QStringLiteral("PicSelFrm"));

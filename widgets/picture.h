@@ -20,7 +20,6 @@ public:
     // Shows the resource's picture (and its "@2x" one where there is one).
     void Load(const QString& resource);
     void SetPicture(const QPixmap& picture);
-    const QPixmap& Pixmap() const { return FPicture; }
     void SetStretch(bool stretch);
 
     // Handlers of the owner; each runs only when set.

@@ -16,7 +16,6 @@
 #include <QPainter>
 #include <QScreen>
 #include <QSet>
-#include <QTemporaryFile>
 #include <QWindow>
 
 #include <benchmark/benchmark.h>
@@ -152,15 +151,9 @@ BENCHMARK(BM_GridRepaint)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    // Two offscreen screens, of device pixel ratio 1 and 2.
-    QTemporaryFile screens;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && screens.open()) {
-        screens.write(R"({"screens": [
-            {"name": "ratio1", "x": 0, "y": 0, "width": 1280, "height": 800, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1},
-            {"name": "ratio2", "x": 1280, "y": 0, "width": 1280, "height": 800, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 2}]})");
-        screens.flush();
-        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + screens.fileName().toLocal8Bit());
-    }
+    // Two offscreen screens, of device pixel ratio 1 and 2: the render tests' own.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" DORVEL_TWO_SCREENS_JSON);
     QApplication app(argc, argv);
     platform::InstallFontSubstitutions();
     benchmark::Initialize(&argc, argv);
