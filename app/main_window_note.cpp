@@ -222,11 +222,7 @@ void TMainFrm::LoadDayNote()
         SaveDayNote();
     const QString key = DayKey();
     NoteReady = false;
-    // A note whose save has not gone through yet is newer than its row.
-    const std::optional<QByteArray> kept = FNoteSaver->Pending(key);
-    const NoteStore::LoadResult r = kept                      ? NoteStore::LoadResult{true, true, *kept, {}}
-                                    : DM && DM->Connected() ? NoteStore(DM->AdoCon()).Load(key)
-                                                            : NoteStore::LoadResult{};
+    const NoteStore::LoadResult r = FNoteSaver->Load(key);
     if (!r.ok) {
         platform::Dialogs().ShowMessage(this, QStringLiteral("加载记事内容失败！"));
         return;
