@@ -175,7 +175,7 @@ bool TMainFrm::NotesSafeToEnd()
     // The program is about to end: the notes not stored yet may wait for the
     // database as long as a load would. If they still cannot be stored, the
     // user decides.
-    if (!FNoteSaver->Failed() || FNoteSaver->Flush(1000))
+    if (!FNoteSaver->Failed() || FNoteSaver->Flush(TDM::LoadLockWaitMs))
         return true;
     return platform::Dialogs().Ask(
         this, QStringLiteral("有记事未能保存（%1）。\n现在退出，这些记事将会丢失。仍要退出吗？").arg(FNoteSaver->LastError()),
