@@ -492,7 +492,7 @@ void TMainFrm::lblSetClick()
 void TMainFrm::OpenSitePage(const QString& path, const QString& localPage)
 {
     // The maker's site, when a usable base address is configured; else the local page.
-    const QString base = settings::ReadSiteIni(platform::ResolvePath(settings::SiteFile));
+    const QString base = settings::ReadSiteBase();
     if (const QString page = settings::SitePageAddress(base, path); !page.isEmpty()) {
         platform::Dialogs().OpenUrl(QUrl(page));
         return;
