@@ -3,8 +3,6 @@
 #include "platform/rtf.h"
 #include "settings/settings_files.h"
 
-#include <algorithm>
-
 lunar::OffDays ReadOffDays(const QString& path)
 {
     lunar::OffDays days;
@@ -15,8 +13,7 @@ lunar::OffDays ReadOffDays(const QString& path)
 
 bool NoteTextShown(const QString& plainText)
 {
-    // The same test as platform::NoteHasText makes of a stored note.
-    return std::any_of(plainText.cbegin(), plainText.cend(), [](QChar c) { return !c.isSpace(); });
+    return platform::HasVisibleText(plainText);
 }
 
 QSet<int> DaysWithNoteText(const QMap<int, QByteArray>& notes)

@@ -19,6 +19,12 @@ public:
     void DataModuleCreate();
 
     bool Connected() const { return FConnected; }
+
+    // How long a load, and the last try to store the kept notes before the
+    // program ends, waits for another program's write lock: the connection's
+    // own busy timeout. A save sets its own shorter wait (NoteSaver::LockWaitMs).
+    static constexpr int LoadLockWaitMs = 1000;
+
     QSqlDatabase AdoCon() const;
 
 private:

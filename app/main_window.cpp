@@ -439,15 +439,22 @@ void TMainFrm::imgBGMouseMove()
     FMiniButton->Show(widgets::CaptionButton::Look::Normal);
 }
 
-void TMainFrm::img_close_highlightClick()
+bool TMainFrm::BeginClose()
 {
-    if (FClosing)
-        return;
+    // Marked as closing first: while the save may ask the user, a second
+    // click or a close from the window manager starts no second save.
     FClosing = true;
     if (!SaveNoteAndBounds()) {
         FClosing = false; // the user stays, with notes not stored
-        return;
+        return false;
     }
+    return true;
+}
+
+void TMainFrm::img_close_highlightClick()
+{
+    if (FClosing || !BeginClose())
+        return;
     close();
     QApplication::quit();
 }
@@ -464,9 +471,7 @@ void TMainFrm::closeEvent(QCloseEvent* event)
 {
     // A close from the window manager does what the close button does.
     if (!FClosing) {
-        FClosing = true;
-        if (!SaveNoteAndBounds()) {
-            FClosing = false;
+        if (!BeginClose()) {
             event->ignore();
             return;
         }
@@ -492,7 +497,7 @@ void TMainFrm::lblSetClick()
 void TMainFrm::OpenSitePage(const QString& path, const QString& localPage)
 {
     // The maker's site, when a usable base address is configured; else the local page.
-    const QString base = settings::ReadSiteIni(platform::ResolvePath(settings::SiteFile));
+    const QString base = settings::ReadSiteBase();
     if (const QString page = settings::SitePageAddress(base, path); !page.isEmpty()) {
         platform::Dialogs().OpenUrl(QUrl(page));
         return;

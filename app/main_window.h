@@ -133,6 +133,9 @@ private:
     void ColorNoteEditor();
     static QString NoteEditorStyle(const QString& background);
     bool SaveNoteAndBounds();
+    // Saves the note and the window's bounds on the way out; false, with the
+    // window not closing, when the user keeps notes that could not be stored.
+    bool BeginClose();
     bool NotesSafeToEnd();
     void ShowNoteSaveState();
     void ReplaceSelection(const QString& text);

@@ -17,10 +17,7 @@
 #include "platform/program_dir.h"
 #include "settings/program_files.h"
 
-#include <QDate>
 #include <QTextEdit>
-
-#include <optional>
 
 void TMainFrm::LoadOffDays()
 {
@@ -46,14 +43,9 @@ void TMainFrm::ShowNoteMarks()
     FNoteMarksMonth = 0;
     if (month == 0 || !DM || !DM->Connected())
         return;
-    const QDate first(month / 100, month % 100, 1);
-    NoteStore::MonthResult notes = NoteStore(DM->AdoCon()).LoadMonth(first.year(), first.month());
+    const NoteStore::MonthResult notes = FNoteSaver->LoadMonth(month / 100, month % 100);
     if (!notes.ok)
         return; // no marks this time; the next change of date asks again
-    // A note whose save has not gone through yet is newer than its row.
-    for (int d = 1; d <= first.daysInMonth(); ++d)
-        if (const std::optional<QByteArray> kept = FNoteSaver->Pending(NoteStore::DayKey(first.addDays(d - 1))))
-            notes.notes.insert(d, *kept);
     FNoteMarksMonth = month;
     chnRili->SetMarkedDays(DaysWithNoteText(notes.notes));
 }

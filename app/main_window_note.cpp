@@ -175,7 +175,7 @@ bool TMainFrm::NotesSafeToEnd()
     // The program is about to end: the notes not stored yet may wait for the
     // database as long as a load would. If they still cannot be stored, the
     // user decides.
-    if (!FNoteSaver->Failed() || FNoteSaver->Flush(1000))
+    if (!FNoteSaver->Failed() || FNoteSaver->Flush(TDM::LoadLockWaitMs))
         return true;
     return platform::Dialogs().Ask(
         this, QStringLiteral("有记事未能保存（%1）。\n现在退出，这些记事将会丢失。仍要退出吗？").arg(FNoteSaver->LastError()),
@@ -222,11 +222,7 @@ void TMainFrm::LoadDayNote()
         SaveDayNote();
     const QString key = DayKey();
     NoteReady = false;
-    // A note whose save has not gone through yet is newer than its row.
-    const std::optional<QByteArray> kept = FNoteSaver->Pending(key);
-    const NoteStore::LoadResult r = kept                      ? NoteStore::LoadResult{true, true, *kept, {}}
-                                    : DM && DM->Connected() ? NoteStore(DM->AdoCon()).Load(key)
-                                                            : NoteStore::LoadResult{};
+    const NoteStore::LoadResult r = FNoteSaver->Load(key);
     if (!r.ok) {
         platform::Dialogs().ShowMessage(this, QStringLiteral("加载记事内容失败！"));
         return;

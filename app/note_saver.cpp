@@ -3,6 +3,8 @@
 #include "app/data_module.h"
 #include "app/note_store.h"
 
+#include <QDate>
+
 NoteSaver::NoteSaver(QObject* parent) : QObject(parent)
 {
     FRetry.setSingleShot(true);
@@ -37,12 +39,33 @@ bool NoteSaver::Save(const QString& key, const QByteArray& rtf)
     return stored;
 }
 
-std::optional<QByteArray> NoteSaver::Pending(const QString& key) const
+NoteStore::LoadResult NoteSaver::Load(const QString& key) const
 {
-    const auto it = FPending.constFind(key);
-    if (it == FPending.cend())
-        return std::nullopt;
-    return *it;
+    if (const auto it = FPending.constFind(key); it != FPending.cend())
+        return {true, true, *it, {}};
+    if (!DM || !DM->Connected())
+        return {};
+    return NoteStore(DM->AdoCon()).Load(key);
+}
+
+NoteStore::MonthResult NoteSaver::LoadMonth(int year, int month) const
+{
+    if (!DM || !DM->Connected())
+        return {};
+    NoteStore::MonthResult r = NoteStore(DM->AdoCon()).LoadMonth(year, month);
+    if (!r.ok)
+        return r;
+    // The kept documents of the month sit together in the sorted map, from
+    // the first key with the month's prefix on.
+    const QString prefix = NoteStore::DayKey(QDate(year, month, 1)).left(6);
+    for (auto it = FPending.lowerBound(prefix); it != FPending.cend() && it.key().startsWith(prefix); ++it) {
+        if (!NoteStore::IsDayKey(it.key()))
+            continue;
+        const int day = QStringView(it.key()).mid(6).toInt();
+        if (QDate::isValid(year, month, day))
+            r.notes.insert(day, it.value());
+    }
+    return r;
 }
 
 bool NoteSaver::Flush(int lockWaitMs)
@@ -71,6 +94,10 @@ void NoteSaver::Settle(bool wasFailed)
 
 void NoteSaver::SetError(const QString& error)
 {
+    // A failure is never without its text and the text goes when the failure
+    // ends, so an unchanged text means an unchanged state: nothing to report.
+    if (error == FLastError)
+        return;
     FLastError = error;
     if (OnStateChanged)
         OnStateChanged();

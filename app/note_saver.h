@@ -6,6 +6,8 @@
 // later, and after any save that succeeds, until it is stored. While one
 // waits, Failed() is true and LastError() says why, so the window can show it.
 
+#include "app/note_store.h"
+
 #include <QByteArray>
 #include <QMap>
 #include <QObject>
@@ -13,7 +15,6 @@
 #include <QTimer>
 
 #include <functional>
-#include <optional>
 
 class NoteSaver : public QObject {
     Q_OBJECT
@@ -24,9 +25,14 @@ public:
     // tried again. True when it is stored.
     bool Save(const QString& key, const QByteArray& rtf);
 
-    // The document kept for the day while its save has not succeeded: newer
-    // than what the database holds.
-    std::optional<QByteArray> Pending(const QString& key) const;
+    // The note of the day key as the editor should see it: a document kept
+    // because its save has not gone through is newer than the database row, so
+    // it comes first; else the database's note. Without a connection and
+    // nothing kept, a result that is not ok.
+    NoteStore::LoadResult Load(const QString& key) const;
+    // The month's notes (day -> document) from the database, with the kept
+    // documents of that month laid over them. Not ok without a connection.
+    NoteStore::MonthResult LoadMonth(int year, int month) const;
 
     // Tries every kept document now, waiting up to lockWaitMs for a lock. True
     // when none is left.

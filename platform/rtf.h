@@ -18,6 +18,7 @@
 // and tool tip (its text, colour and underline stay).
 
 #include <QByteArray>
+#include <QStringView>
 
 class QTextDocument;
 
@@ -44,5 +45,9 @@ void LoadNoteDocument(const QByteArray& bytes, QTextDocument& doc);
 // read only up to its first such character, and no document is built: cheap
 // enough for a month of notes at every month step.
 bool NoteHasText(const QByteArray& bytes);
+
+// Whether the text holds any character other than white space: the test
+// NoteHasText makes of a note's text, for a text already in hand.
+bool HasVisibleText(QStringView text);
 
 } // namespace platform

@@ -480,7 +480,7 @@ private:
         if (s.isEmpty())
             return;
         if (FStopAtText) {
-            if (std::any_of(s.cbegin(), s.cend(), [](QChar c) { return !c.isSpace(); }))
+            if (HasVisibleText(s))
                 FTextFound = true;
             return;
         }
@@ -506,7 +506,8 @@ private:
     void Paragraph()
     {
         FlushBytes();
-        if (!InText())
+        // Looking for text only, no block is built: a paragraph mark is white space.
+        if (FStopAtText || !InText())
             return;
         FlushText();
         MaterialiseParagraphs();
@@ -614,7 +615,11 @@ bool NoteHasText(const QByteArray& bytes)
         reader.Run();
         return reader.TextFound();
     }
-    const QString text = DecodePlainNote(bytes);
+    return HasVisibleText(DecodePlainNote(bytes));
+}
+
+bool HasVisibleText(QStringView text)
+{
     return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return !c.isSpace(); });
 }
 

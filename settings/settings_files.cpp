@@ -1,6 +1,8 @@
 #include "settings/settings_files.h"
 
 #include "platform/gbk_text.h"
+#include "platform/program_dir.h"
+#include "settings/program_files.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -79,6 +81,11 @@ QString ReadSiteIni(const QString& path)
     if (!lines || lines->isEmpty())
         return {};
     return lines->first().trimmed();
+}
+
+QString ReadSiteBase()
+{
+    return ReadSiteIni(platform::ResolvePath(SiteFile));
 }
 
 QString SitePageAddress(const QString& base, const QString& page)

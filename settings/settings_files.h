@@ -1,8 +1,8 @@
 #pragma once
 // The small settings files beside the program (their names are in
 // program_files.h). Each line has a fixed meaning by position; there are no
-// sections or keys despite the ".ini". Every function takes the file's full
-// path.
+// sections or keys despite the ".ini". Every function but ReadSiteBase takes
+// the file's full path.
 
 #include <QByteArray>
 #include <QString>
@@ -43,6 +43,9 @@ bool WriteAskBeforeApply(const QString& path, bool ask, QString* error = nullptr
 // host and without a query or fragment (trailing slashes do not matter).
 // The first line, trimmed; empty when the file or the line is missing.
 QString ReadSiteIni(const QString& path);
+// ReadSiteIni of the program directory's data\site.ini: the one read of the
+// base address for all its users.
+QString ReadSiteBase();
 // The page at `page` (for example "/help4/rili1.htm") under the base address:
 // the base's own path, without trailing slashes, followed by `page`. Empty when
 // the base is not usable.

@@ -142,11 +142,6 @@ void PrepareBrowserEnvironment()
         qputenv("QT_XCB_GL_INTEGRATION", "none");
 }
 
-QString ReadSiteBase()
-{
-    return settings::ReadSiteIni(platform::ResolvePath(settings::SiteFile));
-}
-
 QString RemotePageAddress(const QString& base)
 {
     return settings::SitePageAddress(base, QString::fromUtf16(RemotePagePath));
@@ -242,7 +237,7 @@ void WebPanel::StartNavigateThr()
 
 void WebPanel::startThread()
 {
-    const QString remote = RemotePageAddress(ReadSiteBase());
+    const QString remote = RemotePageAddress(settings::ReadSiteBase());
     if (remote.isEmpty())
         return;
     auto* thread = new NavigateThr(remote, LocalPagePath());

@@ -88,10 +88,6 @@ private:
 // environment afterwards; calling it again is harmless.
 void PrepareBrowserEnvironment();
 
-// The base address of the maker's site: the first line of "data\site.ini"
-// (GBK), trimmed, as settings::ReadSiteIni reads it for every user of the file.
-QString ReadSiteBase();
-
 // The remote page's address for a base address, by the rules of
 // settings::SitePageAddress: empty for a base that is not usable; the panel then shows
 // the local page.

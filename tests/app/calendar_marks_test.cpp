@@ -161,6 +161,7 @@ void CalendarMarksTest::noteWaitingToBeStoredKeepsItsDot()
         QCOMPARE(fx->storedText("20240210"), QStringLiteral("<no row>"));
         QCOMPARE(cal->MarkedDays(), QSet<int>{10});
         selectDay(2024, 3, 1);
+        QCOMPARE(cal->MarkedDays(), QSet<int>{}); // a kept note marks its own month only
         selectDay(2024, 2, 1);
         QCOMPARE(fx->storedText("20240210"), QStringLiteral("<no row>"));
         QCOMPARE(cal->MarkedDays(), QSet<int>{10});

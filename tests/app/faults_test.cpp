@@ -157,10 +157,20 @@ void FaultsTest::failedSavesAreTriedAgainUnderTheirDays()
     auto restore = qScopeGuard([] { NoteSaver::RetryIntervalMs = 2000; });
     QVERIFY(startAtTheNoteEnd());
     const QString dateLabel = MainFrm->lblDateTime->text();
+    // The window hears of the failure when it starts and when it ends, not at
+    // every failed save or retry in between.
+    int stateChanges = 0;
+    const std::function<void()> showState = MainFrm->FNoteSaver->OnStateChanged;
+    MainFrm->FNoteSaver->OnStateChanged = [&] {
+        ++stateChanges;
+        showState();
+    };
+    auto keepShowing = qScopeGuard([&] { MainFrm->FNoteSaver->OnStateChanged = showState; });
     {
         Locker lock(fx->path("Data/UserData.mdb"), Locker::Writes);
         QVERIFY(lock.locked);
         QTest::keyClicks(MainFrm->rdtAbc, "A");
+        QCOMPARE(stateChanges, 1);
         SelectDay(2024, 3, 4);
         QVERIFY(MainFrm->rdtAbc->document()->isEmpty());
         QTest::keyClicks(MainFrm->rdtAbc, "B");
@@ -168,8 +178,10 @@ void FaultsTest::failedSavesAreTriedAgainUnderTheirDays()
         QCOMPARE(MainFrm->rdtAbc->toPlainText(), QStringLiteral("kept noteA")); // not the older row
         QTest::qWait(250); // retries while the lock holds fail
         QCOMPARE(MainFrm->lblDateTime->text(), QStringLiteral("记事未保存"));
+        QCOMPARE(stateChanges, 1);
     }
     QTRY_COMPARE(MainFrm->lblDateTime->text(), dateLabel);
+    QCOMPARE(stateChanges, 2);
     QCOMPARE(fx->storedText("20240303"), QStringLiteral("kept noteA"));
     QCOMPARE(fx->storedText("20240304"), QStringLiteral("B"));
 }

@@ -261,7 +261,7 @@ void StartupTest::siteIniHasOneReader()
         const QList<QUrl> pages = c.site.isEmpty() ? localPages
                                                    : QList<QUrl>{QUrl(c.site + "/help4/rili1.htm"), QUrl(c.site + "/help4/rili2.htm")};
         QVERIFY2(fx.dialogs.opened == pages, c.name);
-        QVERIFY2(RemotePageAddress(ReadSiteBase()) == (c.site.isEmpty() ? QString() : c.site + "/rs/RiLi.htm"), c.name);
+        QVERIFY2(RemotePageAddress(settings::ReadSiteBase()) == (c.site.isEmpty() ? QString() : c.site + "/rs/RiLi.htm"), c.name);
     }
 }
 

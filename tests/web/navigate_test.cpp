@@ -6,6 +6,7 @@
 
 #include "app/web/navigate_thr.h"
 #include "app/web/web_panel.h"
+#include "settings/settings_files.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -231,7 +232,7 @@ void NavigateTest::readSiteBase()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     }
-    QCOMPARE(ReadSiteBase(), expected);
+    QCOMPARE(settings::ReadSiteBase(), expected);
 }
 
 void NavigateTest::browserEnvironment_data()
