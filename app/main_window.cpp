@@ -28,6 +28,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTextEdit>
 #include <QUrl>
 #include <QWindow>
@@ -246,6 +247,12 @@ void TMainFrm::CreateMenus()
         a->setObjectName(QString::fromLatin1(name));
         return a;
     };
+    N_FindNote = item(popSysset, "N_FindNote", QStringLiteral("查找记事…"));
+    connect(N_FindNote, &QAction::triggered, this, &TMainFrm::N_FindNoteClick);
+    // Ctrl+F wherever the focus is in the main window.
+    auto* find = new QShortcut(QKeySequence::Find, this);
+    find->setObjectName(QStringLiteral("FindShortcut"));
+    connect(find, &QShortcut::activated, this, &TMainFrm::N_FindNoteClick);
     connect(item(popSysset, "N_help", QStringLiteral("帮助说明")), &QAction::triggered, this, &TMainFrm::N_helpClick);
     connect(item(popSysset, "N_Submit", QStringLiteral("意见反馈")), &QAction::triggered, this, &TMainFrm::N_SubmitClick);
     popSysset->addSeparator()->setObjectName(QStringLiteral("N4"));

@@ -6,6 +6,7 @@
 #include "wallpaper/wallpaper_state.h"
 
 #include <QColor>
+#include <QDate>
 #include <QRect>
 #include <QWidget>
 
@@ -18,7 +19,11 @@ class QMenu;
 class QPushButton;
 class QTextEdit;
 class NoteSaver;
+class TFindNoteFrm;
 class WebPanel;
+namespace notes {
+class NoteIndexing;
+}
 namespace calendar {
 class TChnCalendar;
 }
@@ -44,6 +49,9 @@ public:
 
     // Whether windows get the web panel; tests of other parts switch it off.
     static bool UseWebPanel;
+    // Whether the window builds the search texts of notes that lack them after
+    // it shows; tests of other parts switch it off.
+    static inline bool IndexNotesAtStart = true;
 
     // Controls, named as on the form.
     widgets::Picture* imgBG = nullptr;
@@ -72,6 +80,9 @@ public:
     QMenu* popSysset = nullptr;
     QAction* N_AutoStart = nullptr; // "开机自动启动" in popSysset
     QMenu* pmDeskTopMonCal = nullptr;
+    QAction* N_FindNote = nullptr; // "查找记事…" in popSysset
+    TFindNoteFrm* FindNoteFrm = nullptr; // made when first opened
+    notes::NoteIndexing* FNoteIndexing = nullptr;
 
     QString FMonthPicturePath;
     // The background list, the rotation's FBackgroundName and FBackgroundIndex,
@@ -100,6 +111,7 @@ public:
     void N_SubmitClick();
     void N_AutoStartClick(bool checked);
     void N_ExitPrjClick();
+    void N_FindNoteClick();
     void chnRiliChange(QObject* sender);
     void rdtAbcChange();
     void rdtAbcExit();
@@ -138,6 +150,17 @@ private:
     bool BeginClose();
     bool NotesSafeToEnd();
     void ShowNoteSaveState();
+    // The search (main_window_find.cpp): the search window, and the building
+    // of the search texts with its line in the date label.
+    void StartNoteIndexing(bool rebuild);
+    void ShowIndexProgress(int done, int total);
+    void IndexingFinished(bool ok, const QString& error);
+    void GoToDay(const QDate& day);
+    QString FIndexLine;      // shown in lblDateTime while no save failed; empty when none
+    QString FIndexState;     // the same for the search window
+    qint64 FIndexStartMs = 0;
+    int FIndexDone = 0, FIndexTotal = 0;
+    bool FIndexRebuilt = false;
     void ReplaceSelection(const QString& text);
     void OpenSitePage(const QString& path, const QString& localPage);
     Qt::Edges EdgesAt(const QPoint& globalPos) const;
@@ -157,7 +180,8 @@ private:
     bool FShown = false;
     bool FClosing = false;
     bool FSaveSignShown = false; // lblDateTime shows that a save failed
-    QString FDateLabelText, FDateLabelStyle;
+    bool FDateLabelSigned = false; // lblDateTime shows a sign or the index line
+    QString FDateLabelText, FDateLabelStyle; // the label as it is without them; null while it shows them not
     Qt::Edges FCursorEdges;
 };
 

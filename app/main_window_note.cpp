@@ -23,6 +23,7 @@
 #include <QScreen>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QTimer>
 
 namespace {
 // 一 .. 日 for Monday .. Sunday.
@@ -97,6 +98,10 @@ void TMainFrm::FormShow()
     LoadDayNote();
     if (webPanel)
         webPanel->StartNavigateThr();
+    // Notes without their search texts get them in the background, once the
+    // window is up.
+    if (IndexNotesAtStart)
+        QTimer::singleShot(0, this, [this] { StartNoteIndexing(false); });
 }
 
 void TMainFrm::ColorNoteEditor()
@@ -186,22 +191,28 @@ void TMainFrm::ShowNoteSaveState()
 {
     // One quiet sign while the last save failed: the date label turns red and
     // says so, with the reason as its tooltip. It goes with the next save that
-    // succeeds.
-    if (FNoteSaver->Failed()) {
-        if (!FSaveSignShown) {
-            FSaveSignShown = true;
-            FDateLabelText = lblDateTime->text();
-            FDateLabelStyle = lblDateTime->styleSheet();
-        }
+    // succeeds. Otherwise, while the search texts are being built, the label
+    // says how far that is.
+    if (!FDateLabelSigned) {
+        FDateLabelText = lblDateTime->text();
+        FDateLabelStyle = lblDateTime->styleSheet();
+    }
+    FSaveSignShown = FNoteSaver->Failed();
+    FDateLabelSigned = FSaveSignShown || !FIndexLine.isEmpty();
+    if (FSaveSignShown) {
         lblDateTime->setText(QStringLiteral("记事未保存"));
         // Scoped to the label, so that its tooltip keeps the usual look.
         lblDateTime->setStyleSheet(QStringLiteral("#lblDateTime { %1 color: #FF0000; }").arg(FDateLabelStyle));
         lblDateTime->setToolTip(QStringLiteral("记事暂未存入数据库，程序会自动重试。\n原因：%1").arg(FNoteSaver->LastError()));
-    } else if (FSaveSignShown) {
-        FSaveSignShown = false;
+    } else if (!FIndexLine.isEmpty()) {
+        lblDateTime->setText(FIndexLine);
+        lblDateTime->setStyleSheet(FDateLabelStyle);
+        lblDateTime->setToolTip(QStringLiteral("正在为查找记事建立索引，较早的记事要等索引建好才能找到。"));
+    } else if (!FDateLabelText.isNull()) {
         lblDateTime->setText(FDateLabelText);
         lblDateTime->setStyleSheet(FDateLabelStyle);
         lblDateTime->setToolTip(QString());
+        FDateLabelText = QString();
     }
 }
 

@@ -11,14 +11,40 @@ bool EnsureSchema(QSqlDatabase db, QString* error)
     const QStringList statements = {
         // An older database may lack it; every load and save looks a day up by its key.
         QStringLiteral("create index if not exists UserConIndex on UserCon(conIndex)"),
+        // The search: each day's plain text and its full-text index (see note_text.h).
+        QStringLiteral("create table if not exists NoteText (day integer primary key, srcHash integer not null, "
+                       "body text not null)"),
+        QStringLiteral("create virtual table if not exists NoteFts using fts5(body, content='NoteText', "
+                       "content_rowid='day', tokenize='trigram')"),
+        QStringLiteral("create trigger if not exists NoteTextAdded after insert on NoteText begin "
+                       "insert into NoteFts(rowid, body) values (new.day, new.body); end"),
+        QStringLiteral("create trigger if not exists NoteTextRemoved after delete on NoteText begin "
+                       "insert into NoteFts(NoteFts, rowid, body) values ('delete', old.day, old.body); end"),
+        QStringLiteral("create trigger if not exists NoteTextChanged after update of body on NoteText "
+                       "when old.body is not new.body begin "
+                       "insert into NoteFts(NoteFts, rowid, body) values ('delete', old.day, old.body); "
+                       "insert into NoteFts(rowid, body) values (new.day, new.body); end"),
     };
+    // All or nothing: a table without its index or triggers would fall out of step.
     QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("begin"))) {
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    }
     for (const QString& sql : statements) {
         if (!q.exec(sql)) {
             if (error)
                 *error = q.lastError().text();
+            QSqlQuery(db).exec(QStringLiteral("rollback"));
             return false;
         }
+    }
+    if (!q.exec(QStringLiteral("commit"))) {
+        if (error)
+            *error = q.lastError().text();
+        QSqlQuery(db).exec(QStringLiteral("rollback"));
+        return false;
     }
     return true;
 }

@@ -1,9 +1,14 @@
 #include "notes/note_store.h"
 
+#include "notes/note_text.h"
+#include "platform/rtf.h"
+
 #include <QDate>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+
+#include <mutex>
 
 QString NoteStore::DayKey(const QDate& day)
 {
@@ -91,6 +96,34 @@ NoteStore::MonthResult NoteStore::LoadMonth(int year, int month) const
     return r;
 }
 
+bool NoteStore::ForEachNote(const std::function<bool(const QString&, const QByteArray&)>& f, QString* error) const
+{
+    QSqlQuery q(FDb);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("select conIndex, data from UserCon order by rowid"))) {
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    }
+    while (q.next())
+        if (!f(q.value(0).toString(), q.value(1).toByteArray()))
+            return true;
+    if (q.lastError().isValid()) {
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+QString NoteStore::FirstDayKey() const
+{
+    QSqlQuery q(FDb);
+    if (q.exec(QStringLiteral("select min(conIndex) from UserCon")) && q.next())
+        return q.value(0).toString();
+    return {};
+}
+
 namespace {
 
 // Sets the connection's busy timeout for the life of the object and puts the
@@ -125,17 +158,45 @@ private:
 
 bool NoteStore::Save(const QString& key, const QByteArray& data, QString* error, int lockWaitMs)
 {
-    auto fail = [&](const QSqlQuery& q) {
-        if (error)
-            *error = q.lastError().text();
-        return false;
-    };
     if (!IsDayKey(key)) {
         if (error)
             *error = QStringLiteral("bad day key");
         return false;
     }
+    // The text for the search is read before any lock is taken.
+    const int textDay = notes::TextDayOfKey(key);
+    const QString text = platform::NotePlainText(data);
+    const qint64 hash = notes::NoteDataHash(data);
+    // The indexer of this program writes in short batches: wait for the end of one.
+    ++notes::SaveWaiting();
+    const bool gated = notes::NoteWriteGate().tryLock(lockWaitMs < 0 ? 1000 : lockWaitMs);
+    --notes::SaveWaiting();
+    if (!gated) {
+        if (error)
+            *error = QStringLiteral("记事数据库正忙");
+        return false;
+    }
+    const std::unique_lock<QMutex> gate(notes::NoteWriteGate(), std::adopt_lock);
     const LockWait wait(FDb, lockWaitMs);
+    // The day's plain text goes in the same transaction. Should that fail (an
+    // index damaged, a database whose tables could not be made), the note is
+    // stored without it: the indexer finds the text out of date by its hash.
+    QString textError;
+    if (Write(key, data, error, [&] { return notes::WriteNoteText(FDb, textDay, hash, text, &textError); }))
+        return true;
+    if (textError.isEmpty())
+        return false;
+    return Write(key, data, error, {});
+}
+
+bool NoteStore::Write(const QString& key, const QByteArray& data, QString* error,
+                      const std::function<bool()>& alongside)
+{
+    auto fail = [&](const QSqlQuery& q) {
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    };
     QSqlQuery q(FDb);
     // An immediate transaction takes the write lock first, so the select and the
     // write see the same table even with a second program on the file.
@@ -167,6 +228,10 @@ bool NoteStore::Save(const QString& key, const QByteArray& data, QString* error,
         return false;
     }
     q.finish();
+    if (alongside && !alongside()) {
+        QSqlQuery(FDb).exec(QStringLiteral("rollback"));
+        return false;
+    }
     if (!q.exec(QStringLiteral("commit"))) {
         fail(q);
         QSqlQuery(FDb).exec(QStringLiteral("rollback"));

@@ -1,12 +1,15 @@
 #pragma once
 // The notes: one RTF document per day in table UserCon (conIndex = YYYYMMDD, data).
-// Only this class speaks SQL; it never creates, alters or drops a table and never
-// deletes a row.
+// Only this class speaks SQL to UserCon; it never creates, alters or drops a
+// table and never deletes a row. A save also stores the note's plain text for
+// the search (note_text.h) in the same transaction.
 
 #include <QByteArray>
 #include <QMap>
 #include <QSqlDatabase>
 #include <QString>
+
+#include <functional>
 
 class QDate;
 
@@ -36,6 +39,14 @@ public:
     // The notes of every day of a month that has a row, in one select.
     MonthResult LoadMonth(int year, int month) const;
 
+    // Calls f with every row's key and document, in the order of the rows,
+    // until it returns false. False when the select fails.
+    bool ForEachNote(const std::function<bool(const QString& key, const QByteArray& data)>& f,
+                     QString* error = nullptr) const;
+
+    // The smallest day key of the table; empty when it has no row.
+    QString FirstDayKey() const;
+
     // Stores the document: updates the first row of the key, or inserts one. One
     // transaction; false (and nothing stored) on any failure. lockWaitMs: how
     // long to wait for another program's write lock (-1: the connection's own
@@ -43,5 +54,8 @@ public:
     bool Save(const QString& key, const QByteArray& data, QString* error = nullptr, int lockWaitMs = -1);
 
 private:
+    // One transaction: the note's row, and whatever alongside writes with it.
+    bool Write(const QString& key, const QByteArray& data, QString* error, const std::function<bool()>& alongside);
+
     QSqlDatabase FDb;
 };

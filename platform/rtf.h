@@ -46,6 +46,10 @@ void LoadNoteDocument(const QByteArray& bytes, QTextDocument& doc);
 // enough for a month of notes at every month step.
 bool NoteHasText(const QByteArray& bytes);
 
+// The text of a stored note as LoadNoteDocument would show it, a line feed
+// between paragraphs, without building a document (any thread may call it).
+QString NotePlainText(const QByteArray& bytes);
+
 // Whether the text holds any character other than white space: the test
 // NoteHasText makes of a note's text, for a text already in hand.
 bool HasVisibleText(QStringView text);

@@ -101,7 +101,8 @@ bool IsSkippedDestination(const QByteArray& w)
 
 class RtfReader {
 public:
-    RtfReader(const QByteArray& bytes, QTextDocument& doc) : FIn(bytes), FCursor(&doc) {}
+    // Without a document the reader only looks at the text (StopAtText, CollectText).
+    RtfReader(const QByteArray& bytes, QTextDocument* doc) : FIn(bytes), FCursor(doc ? QTextCursor(doc) : QTextCursor()) {}
 
     void Run()
     {
@@ -141,6 +142,9 @@ public:
     // builds no document.
     void StopAtText() { FStopAtText = true; }
     bool TextFound() const { return FTextFound; }
+    // Collects the text into out, a line feed between paragraphs, and builds no
+    // document.
+    void CollectText(QString* out) { FPlain = out; }
 
 private:
     static constexpr qsizetype MaxDepth = 256;
@@ -484,6 +488,13 @@ private:
                 FTextFound = true;
             return;
         }
+        if (FPlain) {
+            // Paragraph marks count only when something follows them, as in the document.
+            for (; FPendingParagraphs > 0; --FPendingParagraphs)
+                *FPlain += QLatin1Char('\n');
+            *FPlain += s;
+            return;
+        }
         const QTextCharFormat& f = Top().Format;
         if (!FRunText.isEmpty() && f != FRunFormat)
             FlushText();
@@ -509,6 +520,10 @@ private:
         // Looking for text only, no block is built: a paragraph mark is white space.
         if (FStopAtText || !InText())
             return;
+        if (FPlain) {
+            ++FPendingParagraphs;
+            return;
+        }
         FlushText();
         MaterialiseParagraphs();
         ApplyAlignment();
@@ -562,6 +577,7 @@ private:
 
     bool FStopAtText = false;
     bool FTextFound = false;
+    QString* FPlain = nullptr;
 };
 
 } // namespace
@@ -574,7 +590,7 @@ bool ReadRtf(const QByteArray& bytes, QTextDocument& doc)
     doc.setUndoRedoEnabled(false);
     doc.clear();
     {
-        RtfReader reader(bytes, doc);
+        RtfReader reader(bytes, &doc);
         reader.Run();
     }
     doc.setUndoRedoEnabled(undo);
@@ -609,13 +625,35 @@ void LoadNoteDocument(const QByteArray& bytes, QTextDocument& doc)
 bool NoteHasText(const QByteArray& bytes)
 {
     if (LooksLikeRtf(bytes)) {
-        QTextDocument scratch;
-        RtfReader reader(bytes, scratch);
+        RtfReader reader(bytes, nullptr);
         reader.StopAtText();
         reader.Run();
         return reader.TextFound();
     }
     return HasVisibleText(DecodePlainNote(bytes));
+}
+
+QString NotePlainText(const QByteArray& bytes)
+{
+    QString text;
+    if (LooksLikeRtf(bytes)) {
+        RtfReader reader(bytes, nullptr);
+        reader.CollectText(&text);
+        reader.Run();
+    } else {
+        text = DecodePlainNote(bytes);
+        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    }
+    // As QTextDocument::toPlainText gives it: line breaks inside a paragraph
+    // and paragraph separators as line feeds, no-break spaces as blanks.
+    for (QChar& c : text) {
+        if (c == QChar(0x2028) || c == QChar(0x2029))
+            c = QLatin1Char('\n');
+        else if (c == QChar(0x00A0))
+            c = QLatin1Char(' ');
+    }
+    return text;
 }
 
 bool HasVisibleText(QStringView text)

@@ -1,12 +1,17 @@
 // Kills a process that saves notes at every keystroke, many times at random
-// moments, and checks that the database stays sound and that every note whose save
-// had returned is there, byte for byte.
+// moments, and checks that the database stays sound, that every note whose save
+// had returned is there, byte for byte, and that a search for a word it holds
+// finds it.
 
 #include "crash_note.h"
 #include "program_fixture.h"
 
+#include "notes/note_database.h"
+#include "notes/note_search.h"
+
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <map>
@@ -29,6 +34,8 @@ void CrashSafetyTest::killedWriterLosesNoReturnedSave()
     int checked = 0, losses = 0;
     long long saves = 0;
 
+    const QString searchConnection = QStringLiteral("crash-search");
+    auto closeSearch = qScopeGuard([&] { notes::CloseNoteDatabase(searchConnection); });
     for (int run = 0; run < kills; ++run) {
         QProcess p;
         const long long first = (run + 1) * 1000000LL;
@@ -71,6 +78,16 @@ void CrashSafetyTest::killedWriterLosesNoReturnedSave()
                 ++losses;
             QVERIFY2(ok, qPrintable(QStringLiteral("%1: version %2 lost").arg(day).arg(version)));
         }
+        // Every stored note is found by the words it holds, and only its day.
+        QVERIFY(notes::OpenNoteDatabase(fx.path(QStringLiteral("Data/UserData.mdb")), searchConnection, 1000));
+        for (const auto& [day, version] : returned) {
+            const notes::SearchResult found = notes::SearchNotes(QSqlDatabase::database(searchConnection, false),
+                                                                 QStringLiteral("第%1版").arg(version));
+            QVERIFY2(found.ok, qPrintable(found.error));
+            QCOMPARE(found.hits.size(), 1);
+            QCOMPARE(found.hits[0].day.toString(QStringLiteral("yyyyMMdd")), day);
+        }
+        notes::CloseNoteDatabase(searchConnection);
     }
     qInfo("kills: %d, saves returned: %lld, notes checked: %d, losses: %d", kills, saves, checked, losses);
     QVERIFY(saves > 0);
