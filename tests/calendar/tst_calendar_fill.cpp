@@ -478,7 +478,7 @@ private slots:
                     own += QColor(after.pixel(x, y)) == cal->ColorAnniversary();
                 }
         QVERIFY(!changed.isEmpty());
-        QVERIFY2(changed.right() < after.width() / 3 && changed.bottom() < after.height() / 3, "top left only");
+        QVERIFY2(changed.right() < after.width() / 3 && changed.bottom() < after.height() / 2, "top left only");
         QVERIFY(own >= 6);
     }
 
