@@ -96,6 +96,7 @@ void TMainFrm::FormShow()
     LoadFormSize();
     ColorNoteEditor();
     LoadDayNote();
+    StartReminders();
     if (webPanel)
         webPanel->StartNavigateThr();
     // Notes without their search texts get them in the background, once the
