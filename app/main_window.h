@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QRect>
+#include <QSet>
 #include <QWidget>
 
 #include <vector>
@@ -19,6 +20,9 @@ class QPushButton;
 class QTextEdit;
 class NoteSaver;
 class WebPanel;
+namespace notes {
+class DailyBackup;
+}
 namespace calendar {
 class TChnCalendar;
 }
@@ -72,6 +76,14 @@ public:
     QMenu* popSysset = nullptr;
     QAction* N_AutoStart = nullptr; // "开机自动启动" in popSysset
     QMenu* pmDeskTopMonCal = nullptr;
+    // Keeping the notes (main_window_keep.cpp): in popSysset, and "记事历史…"
+    // in the editor's menu too.
+    QAction* N_NoteHistory = nullptr;
+    QAction* N_ExportNotes = nullptr;
+    QAction* N_ImportNotes = nullptr;
+    QAction* N_RestoreBackup = nullptr;
+    QAction* N_EditorHistory = nullptr;
+    QLabel* lblBackupSign = nullptr; // the quiet sign of a failed daily backup
 
     QString FMonthPicturePath;
     // The background list, the rotation's FBackgroundName and FBackgroundIndex,
@@ -107,6 +119,10 @@ public:
     void btnXClick();
     void imgDateClick();
     void imgRedColorClick();
+    void N_NoteHistoryClick();
+    void N_ExportNotesClick();
+    void N_ImportNotesClick();
+    void N_RestoreBackupClick();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -142,6 +158,19 @@ private:
     void OpenSitePage(const QString& path, const QString& localPage);
     Qt::Edges EdgesAt(const QPoint& globalPos) const;
     QString DayKey() const;
+
+    // Keeping the notes (main_window_keep.cpp): the menu items, the version
+    // kept before the user's first change of a day in a run, the daily backup
+    // and its sign, and the reload after notes were replaced.
+    void CreateKeepMenus();
+    void KeepTypedVersion(const QString& key, const QByteArray& rtf);
+    void StartDailyBackup();
+    void ShowBackupState(bool ok, const QString& error);
+    bool ReadyToReplaceNotes();
+    void ReloadNotes();
+    QByteArray FLoadedNote;     // the note of FNoteKey as its load found it
+    QSet<QString> FVersionKept; // the days whose version this run has kept
+    notes::DailyBackup* FDailyBackup = nullptr;
 
     // The calendar's marks (main_window_marks.cpp): 休/班 with the user's file,
     // and the dots of the days with a note in the shown month.

@@ -97,6 +97,7 @@ void TMainFrm::FormShow()
     LoadDayNote();
     if (webPanel)
         webPanel->StartNavigateThr();
+    StartDailyBackup();
 }
 
 void TMainFrm::ColorNoteEditor()
@@ -230,6 +231,7 @@ void TMainFrm::LoadDayNote()
     platform::LoadNoteDocument(r.data, *rdtAbc->document());
     rdtAbc->document()->setModified(false);
     FNoteKey = key;
+    FLoadedNote = r.data;
     NoteReady = true;
 }
 
@@ -238,6 +240,7 @@ void TMainFrm::SaveDayNote()
     const QString key = FNoteKey.isEmpty() ? DayKey() : FNoteKey;
     NoteReady = false;
     const QByteArray rtf = platform::WriteRtf(*rdtAbc->document());
+    KeepTypedVersion(key, rtf);
     // Stored, or kept by the saver until it can be: either way the editor's
     // changes are in hand. A failure shows as a sign, not a message box.
     FNoteSaver->Save(key, rtf);

@@ -168,13 +168,15 @@ QString MakeBackup(const QString& databasePath, const QDateTime& now, QString* e
         QFile::remove(part);
         return {};
     }
-    // Only a good new backup lets older ones go; a .part left by a kill goes too.
+    // Only a good new backup lets older ones go; a .part left by a kill goes
+    // too, once it is old enough not to be another backup under way.
     for (const QString& name : BackupsToThin(BackupNames(folder), now.date()))
         if (spare.isEmpty() || QFileInfo(folder + QLatin1Char('/') + name) != QFileInfo(spare))
             QFile::remove(folder + QLatin1Char('/') + name);
-    for (const QString& name : QDir(folder).entryList({QStringLiteral("UserData-*.mdb.part")}, QDir::Files))
-        if (name != QFileInfo(part).fileName())
-            QFile::remove(folder + QLatin1Char('/') + name);
+    const QDateTime stale = QDateTime::currentDateTime().addSecs(-3600);
+    for (const QFileInfo& left : QDir(folder).entryInfoList({QStringLiteral("UserData-*.mdb.part")}, QDir::Files))
+        if (left.lastModified() < stale)
+            QFile::remove(left.filePath());
     return path;
 }
 
@@ -324,9 +326,16 @@ QString PrepareRestore(const QString& databasePath, const QString& backupPath, c
 
 bool CommitRestore(const QString& databasePath, const QString& preparedPath, QString* error)
 {
-    // The write-ahead log of the old file would be replayed into the new one:
-    // with the last connection closed it is gone or empty; a log that is still
-    // there belongs to a connection of another program.
+    // The write-ahead log of the old file would be replayed into the new one.
+    // A log left by a program that was killed goes into the old file first;
+    // a log that stays belongs to a connection of another program.
+    {
+        const OwnConnection con(databasePath, OwnConnection::Mode::ReadWrite);
+        if (con.Ok()) {
+            QSqlQuery q(con.Db());
+            q.exec(QStringLiteral("pragma wal_checkpoint(TRUNCATE)"));
+        }
+    }
     const QFileInfo wal(databasePath + QStringLiteral("-wal"));
     if (wal.exists() && wal.size() > 0) {
         QFile::remove(preparedPath);

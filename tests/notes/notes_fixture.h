@@ -48,6 +48,13 @@ inline QByteArray Note(const QString& text)
     return platform::WriteRtf(doc);
 }
 
+inline QByteArray NoteFromText(const QString& text)
+{
+    QTextDocument doc;
+    doc.setPlainText(text);
+    return platform::WriteRtf(doc);
+}
+
 inline QString PlainText(const QByteArray& note)
 {
     QTextDocument doc;
