@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     InitGuiOnce();
     const notes::IcsNotes r = notes::ReadIcsNotes(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
-    if (r.ok == r.error.isEmpty())
+    if (r.ok != r.error.isEmpty())
         std::abort(); // a refusal always says why, and only a refusal does
     QString last;
     for (const notes::ImportedNote& note : r.notes) {
