@@ -8,7 +8,7 @@
 #include "calendar/calendar_clock.h"
 #include "calendar/chn_calendar_picker.h"
 #include "notes/note_indexer.h"
-#include "notes/note_text.h"
+#include "notes/note_search_text.h"
 #include "platform/program_dir.h"
 #include "settings/program_files.h"
 

@@ -103,6 +103,7 @@ void TMainFrm::FormShow()
     // window is up.
     if (IndexNotesAtStart)
         QTimer::singleShot(0, this, [this] { StartNoteIndexing(false); });
+    StartDailyBackup();
 }
 
 void TMainFrm::ColorNoteEditor()
@@ -242,6 +243,7 @@ void TMainFrm::LoadDayNote()
     platform::LoadNoteDocument(r.data, *rdtAbc->document());
     rdtAbc->document()->setModified(false);
     FNoteKey = key;
+    FLoadedNote = r.data;
     NoteReady = true;
 }
 
@@ -250,6 +252,7 @@ void TMainFrm::SaveDayNote()
     const QString key = FNoteKey.isEmpty() ? DayKey() : FNoteKey;
     NoteReady = false;
     const QByteArray rtf = platform::WriteRtf(*rdtAbc->document());
+    KeepTypedVersion(key, rtf);
     // Stored, or kept by the saver until it can be: either way the editor's
     // changes are in hand. A failure shows as a sign, not a message box.
     FNoteSaver->Save(key, rtf);

@@ -3,7 +3,7 @@
 #include "notes/note_database.h"
 #include "notes/note_schema.h"
 #include "notes/note_store.h"
-#include "notes/note_text.h"
+#include "notes/note_search_text.h"
 #include "platform/rtf.h"
 
 #include <QElapsedTimer>
@@ -82,7 +82,7 @@ public:
             hashes.insert(q.value(0).toInt(), q.value(1).toLongLong());
         q.finish();
         QSet<int> seen;
-        const bool ok = NoteStore(FDb).ForEachNote(
+        const bool ok = NoteStore(FDb).ForEachNote({}, {},
             [&](const QString& key, const QByteArray& data) {
                 const int day = TextDayOfKey(key);
                 // Of several rows of a day the first counts, as for a load.

@@ -1,5 +1,5 @@
 #pragma once
-// Builds the plain texts and the search index (note_text.h) of the notes that
+// Builds the plain texts and the search index (note_search_text.h) of the notes that
 // have none or an out-of-date one: notes written by an older build of the
 // program, or by hand. It runs off the window's thread on a connection of its
 // own and writes in short transactions, each committed, so that the saves of

@@ -11,7 +11,7 @@ bool EnsureSchema(QSqlDatabase db, QString* error)
     const QStringList statements = {
         // An older database may lack it; every load and save looks a day up by its key.
         QStringLiteral("create index if not exists UserConIndex on UserCon(conIndex)"),
-        // The search: each day's plain text and its full-text index (see note_text.h).
+        // The search: each day's plain text and its full-text index (see note_search_text.h).
         QStringLiteral("create table if not exists NoteText (day integer primary key, srcHash integer not null, "
                        "body text not null)"),
         QStringLiteral("create virtual table if not exists NoteFts using fts5(body, content='NoteText', "
@@ -24,6 +24,11 @@ bool EnsureSchema(QSqlDatabase db, QString* error)
                        "when old.body is not new.body begin "
                        "insert into NoteFts(NoteFts, rowid, body) values ('delete', old.day, old.body); "
                        "insert into NoteFts(rowid, body) values (new.day, new.body); end"),
+        // Earlier versions of the notes: a day's text before an import, a restore
+        // or the user's first change of a run replaced it (note_history.h).
+        QStringLiteral("create table if not exists NoteHistory (id integer primary key, conIndex text not null, "
+                       "keptAt text not null, reason text not null, data blob)"),
+        QStringLiteral("create index if not exists NoteHistoryDay on NoteHistory(conIndex, keptAt)"),
     };
     // All or nothing: a table without its index or triggers would fall out of step.
     QSqlQuery q(db);

@@ -4,7 +4,7 @@
 #include "lunar/date_time.h"
 #include "lunar/lunar_core.h"
 #include "notes/note_store.h"
-#include "notes/note_text.h"
+#include "notes/note_search_text.h"
 #include "platform/rtf.h"
 
 #include <QSet>
@@ -53,7 +53,7 @@ SearchResult ScanNotes(const QSqlDatabase& db, const QString& query, int limit)
     SearchResult r;
     QSet<int> seen;
     QList<std::pair<int, QString>> found;
-    r.ok = NoteStore(db).ForEachNote(
+    r.ok = NoteStore(db).ForEachNote({}, {},
         [&](const QString& key, const QByteArray& data) {
             const int day = TextDayOfKey(key);
             if (day == 0 || seen.contains(day))

@@ -1,6 +1,6 @@
 #include "notes/note_store.h"
 
-#include "notes/note_text.h"
+#include "notes/note_search_text.h"
 #include "platform/rtf.h"
 
 #include <QDate>
@@ -96,19 +96,29 @@ NoteStore::MonthResult NoteStore::LoadMonth(int year, int month) const
     return r;
 }
 
-bool NoteStore::ForEachNote(const std::function<bool(const QString&, const QByteArray&)>& f, QString* error) const
+bool NoteStore::ForEachNote(const QString& fromKey, const QString& toKey,
+                            const std::function<bool(const QString&, const QByteArray&)>& visit, QString* error) const
 {
     QSqlQuery q(FDb);
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("select conIndex, data from UserCon order by rowid"))) {
-        if (error)
-            *error = q.lastError().text();
-        return false;
+    // Ordered by key and then by rowid, so the first row of a day comes first.
+    bool ok = q.prepare(QStringLiteral("select conIndex, data from UserCon where conIndex >= ? and conIndex <= ? "
+                                       "order by conIndex, rowid"));
+    if (ok) {
+        q.addBindValue(fromKey.isEmpty() ? QStringLiteral("00000000") : fromKey);
+        q.addBindValue(toKey.isEmpty() ? QStringLiteral("99999999") : toKey);
+        ok = q.exec();
     }
-    while (q.next())
-        if (!f(q.value(0).toString(), q.value(1).toByteArray()))
+    QString last;
+    while (ok && q.next()) {
+        const QString key = q.value(0).toString();
+        if (!IsDayKey(key) || key == last)
+            continue;
+        last = key;
+        if (!visit(key, q.value(1).toByteArray()))
             return true;
-    if (q.lastError().isValid()) {
+    }
+    if (!ok || q.lastError().isValid()) {
         if (error)
             *error = q.lastError().text();
         return false;

@@ -2,7 +2,7 @@
 // The notes: one RTF document per day in table UserCon (conIndex = YYYYMMDD, data).
 // Only this class speaks SQL to UserCon; it never creates, alters or drops a
 // table and never deletes a row. A save also stores the note's plain text for
-// the search (note_text.h) in the same transaction.
+// the search (note_search_text.h) in the same transaction.
 
 #include <QByteArray>
 #include <QMap>
@@ -39,11 +39,6 @@ public:
     // The notes of every day of a month that has a row, in one select.
     MonthResult LoadMonth(int year, int month) const;
 
-    // Calls f with every row's key and document, in the order of the rows,
-    // until it returns false. False when the select fails.
-    bool ForEachNote(const std::function<bool(const QString& key, const QByteArray& data)>& f,
-                     QString* error = nullptr) const;
-
     // The smallest day key of the table; empty when it has no row.
     QString FirstDayKey() const;
 
@@ -52,6 +47,14 @@ public:
     // long to wait for another program's write lock (-1: the connection's own
     // busy timeout).
     bool Save(const QString& key, const QByteArray& data, QString* error = nullptr, int lockWaitMs = -1);
+
+    // Calls visit with every day key from fromKey through toKey (both day keys,
+    // or empty for no bound) that has a row, in the order of the days, with its
+    // note (of several rows, the first); stops early when visit returns false.
+    // False (and error) when the select fails.
+    bool ForEachNote(const QString& fromKey, const QString& toKey,
+                     const std::function<bool(const QString& key, const QByteArray& data)>& visit,
+                     QString* error = nullptr) const;
 
 private:
     // One transaction: the note's row, and whatever alongside writes with it.

@@ -1,84 +1,82 @@
 #include "notes/note_text.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QVariant>
+#include "lunar/chn_calendar_use.h"
+#include "lunar/date_time.h"
+#include "platform/rtf.h"
+
+#include <QRegularExpression>
+#include <QTextDocument>
 
 namespace notes {
 
-qint64 NoteDataHash(const QByteArray& data)
+namespace {
+
+QString WeekdayName(const QDate& day)
 {
-    quint64 h = 14695981039346656037ULL;
-    for (const char c : data) {
-        h ^= quint8(c);
-        h *= 1099511628211ULL;
+    static const char16_t names[] = u"一二三四五六日";
+    return QStringLiteral("星期") + QChar(names[day.dayOfWeek() - 1]);
+}
+
+} // namespace
+
+QString NotePlainText(const QByteArray& note)
+{
+    QTextDocument doc;
+    platform::LoadNoteDocument(note, doc);
+    return doc.toPlainText();
+}
+
+QString NoteHtmlDocument(const QByteArray& note)
+{
+    QTextDocument doc;
+    platform::LoadNoteDocument(note, doc);
+    return doc.toHtml();
+}
+
+QString NoteHtmlBlock(const QByteArray& note)
+{
+    const QString html = NoteHtmlDocument(note);
+    static const QRegularExpression body(QStringLiteral("<body([^>]*)>(.*)</body>"),
+                                         QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = body.match(html);
+    if (!m.hasMatch())
+        return QStringLiteral("<div class=\"note\">%1</div>").arg(html);
+    return QStringLiteral("<div class=\"note\"%1>%2</div>").arg(m.captured(1), m.captured(2).trimmed());
+}
+
+QString NoteMarkdown(const QByteArray& note)
+{
+    QTextDocument doc;
+    platform::LoadNoteDocument(note, doc);
+    return doc.toMarkdown();
+}
+
+QByteArray NoteFromHtml(const QString& html)
+{
+    QTextDocument doc;
+    doc.setHtml(html);
+    return platform::WriteRtf(doc);
+}
+
+QByteArray NoteFromPlainText(const QString& text)
+{
+    QTextDocument doc;
+    doc.setPlainText(text);
+    return platform::WriteRtf(doc);
+}
+
+QString DayHeading(const QDate& day)
+{
+    QString heading = QStringLiteral("%1年%2月%3日 %4").arg(day.year()).arg(day.month()).arg(day.day()).arg(WeekdayName(day));
+    double value = 0;
+    if (lunar::EncodeDate(day.year(), day.month(), day.day(), value)) {
+        lunar::TChnCal cal;
+        cal.SetDate(value);
+        if (!cal.FCnDay.empty())
+            heading += QStringLiteral(" 农历%1年%2").arg(QString::fromStdString(cal.FCnYearGanZhi),
+                                                         QString::fromStdString(cal.CnDateText()));
     }
-    // 0 stands for "no row" in WriteNoteText.
-    return h == 0 ? 1 : qint64(h);
-}
-
-int TextDayOfKey(const QString& key)
-{
-    if (key.size() != 8)
-        return 0;
-    int day = 0;
-    for (const QChar c : key) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return 0;
-        day = day * 10 + (c.unicode() - '0');
-    }
-    return day;
-}
-
-bool HasNoteText(const QSqlDatabase& db)
-{
-    QSqlQuery q(db);
-    return q.exec(QStringLiteral("select 1 from sqlite_master where name = 'NoteFts'")) && q.next();
-}
-
-bool WriteNoteText(QSqlDatabase& db, int day, qint64 hash, const QString& body, QString* error,
-                   const qint64* onlyIfHash)
-{
-    QSqlQuery q(db);
-    const bool update = onlyIfHash && *onlyIfHash != 0;
-    bool ok;
-    if (update)
-        ok = q.prepare(QStringLiteral("update NoteText set srcHash = ?, body = ? where day = ? and srcHash = ?"));
-    else if (onlyIfHash)
-        ok = q.prepare(QStringLiteral("insert into NoteText (srcHash, body, day) values (?, ?, ?) "
-                                      "on conflict(day) do nothing"));
-    else
-        ok = q.prepare(QStringLiteral("insert into NoteText (srcHash, body, day) values (?, ?, ?) on conflict(day) "
-                                      "do update set srcHash = excluded.srcHash, body = excluded.body"));
-    if (ok) {
-        q.addBindValue(hash);
-        q.addBindValue(body);
-        q.addBindValue(day);
-        if (update)
-            q.addBindValue(*onlyIfHash);
-        ok = q.exec();
-    }
-    if (!ok && error)
-        *error = q.lastError().text();
-    return ok;
-}
-
-bool IsDamage(const QString& error)
-{
-    return error.contains(QLatin1String("malformed"), Qt::CaseInsensitive)
-           || error.contains(QLatin1String("corrupt"), Qt::CaseInsensitive);
-}
-
-QMutex& NoteWriteGate()
-{
-    static QMutex gate;
-    return gate;
-}
-
-std::atomic<int>& SaveWaiting()
-{
-    static std::atomic<int> waiting{0};
-    return waiting;
+    return heading;
 }
 
 } // namespace notes

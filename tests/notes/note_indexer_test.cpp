@@ -2,7 +2,7 @@
 // hand: built in the background in committed batches, resumed after a stop or
 // a kill, and found by the search for every day already done.
 
-#include "notes_fixture.h"
+#include "search_fixture.h"
 
 #include "notes/note_indexer.h"
 #include "notes/note_search.h"

@@ -2,11 +2,11 @@
 // excerpt; the notes of earlier years on this day; a damaged index and a
 // database without the search's tables.
 
-#include "notes_fixture.h"
+#include "search_fixture.h"
 
 #include "notes/note_indexer.h"
 #include "notes/note_search.h"
-#include "notes/note_text.h"
+#include "notes/note_search_text.h"
 
 #include <QSqlQuery>
 #include <QTest>
