@@ -250,6 +250,7 @@ void TMainFrm::chnRiliChange(QObject*)
 {
     LoadDayNote();
     ShowNoteMarks();
+    ShowNoteReading();
 }
 
 void TMainFrm::rdtAbcChange()

@@ -111,6 +111,10 @@ TInforFrm::TInforFrm(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHint 
     closeFont.setPixelSize(12);
     closeFont.setBold(true);
     btnClose->setFont(closeFont);
+    // Read as what it does, not as its letter; the keyboard reaches it last.
+    btnClose->setAccessibleName(QStringLiteral("关闭"));
+    imgques->setAccessibleName(QStringLiteral("提问"));
+    setWindowTitle(QStringLiteral("更换壁纸"));
 
     connect(btnok, &QPushButton::clicked, this, &TInforFrm::btnokClick);
     connect(btncancel, &QPushButton::clicked, this, &TInforFrm::btncancelClick);
