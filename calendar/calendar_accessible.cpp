@@ -180,16 +180,18 @@ public:
     }
 
     // Sends what changed since the last call: the table's name, the cells'
-    // names, and the selected cell.
-    void DayChanged()
+    // names (read again only for another month, or when namesChanged: a day's
+    // marks changed), and the selected cell.
+    void DayChanged(bool namesChanged)
     {
         const QString month = MonthName();
         if (month != FLastMonth) {
             FLastMonth = month;
+            namesChanged = true;
             QAccessibleEvent event(this, QAccessible::NameChanged);
             QAccessible::updateAccessibility(&event);
         }
-        for (int i = 0; i < CellCount; ++i) {
+        for (int i = 0; namesChanged && i < CellCount; ++i) {
             QAccessibleInterface* cell = FChildren[std::size_t(FirstCellChild + i)];
             const QString name = cell->text(QAccessible::Name);
             if (name != FLastNames[std::size_t(i)]) {
@@ -481,12 +483,12 @@ void InstallAccessibleFactory()
     (void)installed;
 }
 
-void NotifyAccessibleDay(TChnCalendar* calendar)
+void NotifyAccessibleDay(TChnCalendar* calendar, bool namesChanged)
 {
     if (!QAccessible::isActive() || !calendar->Grid())
         return;
     if (auto* table = dynamic_cast<GridAccessible*>(QAccessible::queryAccessibleInterface(calendar->Grid())))
-        table->DayChanged();
+        table->DayChanged(namesChanged);
 }
 
 void NotifyAccessibleGridFocus(TChnCalendar* calendar)

@@ -248,7 +248,7 @@ void TChnCalendar::SetShowOffDays(bool Value)
         return;
     FShowOffDays = Value;
     FGrid->Repaint();
-    NotifyAccessibleDay(this);
+    NotifyAccessibleDay(this, true);
 }
 
 void TChnCalendar::SetOffDays(const lunar::OffDays& Value)
@@ -263,7 +263,7 @@ void TChnCalendar::SetOffDays(const lunar::OffDays& Value)
     }
     if (FShowOffDays)
         FGrid->Repaint();
-    NotifyAccessibleDay(this);
+    NotifyAccessibleDay(this, true);
 }
 
 QSet<int> TChnCalendar::MarkedDays() const
@@ -285,7 +285,7 @@ void TChnCalendar::SetMarkedDays(const QSet<int>& Value)
     if (changed == 0)
         return;
     FMarkedDays = mask;
-    NotifyAccessibleDay(this); // the days' names tell their marks
+    NotifyAccessibleDay(this, true); // the days' names tell their marks
     // Only the cells whose dot came or went are painted again.
     for (int slot = 1; slot <= LastDaySlot; ++slot) {
         const TcnDateInf& s = FDays[slot];

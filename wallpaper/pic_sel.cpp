@@ -128,6 +128,10 @@ TPicSelFrm::TPicSelFrm(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHin
     widgets::MakeButton(close, QStringLiteral("关闭"), [this] { reject(); });
     img_close = close;
     LVpic->setAccessibleName(QStringLiteral("壁纸图片"));
+    // The captions' wide spacing is for the eye; a screen reader says the words.
+    btnRemove->setAccessibleName(QStringLiteral("移除"));
+    btnAdd->setAccessibleName(QStringLiteral("添加"));
+    btnOk->setAccessibleName(QStringLiteral("确定"));
     imgLogo->setAccessibleName(QStringLiteral("Dorvel桌面日历"));
 
     connect(btnAdd, &QPushButton::clicked, this, &TPicSelFrm::btnAddClick);

@@ -9,6 +9,8 @@
 #include "settings/program_files.h"
 #include "settings/settings_files.h"
 
+#include "widgets/text_links.h"
+
 #include <QApplication>
 #include <QByteArrayList>
 #include <QFile>
@@ -282,6 +284,7 @@ void WebPanel::ShowLocalPage(const QString& path)
         // Tab reaches its links one by one and Enter opens the focused one; a
         // click on the page leaves the focus where it was (in the note).
         FWebLocal->setFocusPolicy(Qt::TabFocus);
+        widgets::ExposeLinks(FWebLocal); // a screen reader reads its links as links
         FWebLocal->setAccessibleName(QStringLiteral("网页"));
         FWebLocal->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
         FWebLocal->setOpenLinks(false);

@@ -171,7 +171,8 @@ BUTTONS = ["最小化", "关闭", "插入对勾", "插入叉号", "插入日期"
            "选择月份", "选择年份", "今天"]
 # The tab order after the grid: the note, then round from the top of the window.
 TAB_ORDER = ["记事", "最小化", "关闭", "插入对勾", "插入叉号", "插入日期", "字体颜色", "选项", "应用到桌面", "网页",
-             "壁纸图片", "选择月份", "月", "选择年份", "年", "今天"]
+             "使用帮助", "壁纸图片", "选择月份", "月", "选择年份", "年", "今天"]
+PAGE_LINK = "使用帮助"  # the one link of the local page
 
 
 def check_month(window, focus):
@@ -266,6 +267,13 @@ def check_buttons(window, note):
         check(f"{name} is a button with a press action",
               node.getRole() in (pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_LINK, pyatspi.ROLE_TOGGLE_BUTTON)
               and ("Press" in acts or "ShowMenu" in acts), f"{node.getRoleName()} {acts}")
+    page = find(window, name="网页")
+    links = [page.getChildAtIndex(i) for i in range(page.childCount)] if page is not None else []
+    check("the web panel's page is a document whose link is a link",
+          page is not None and page.getRole() == pyatspi.ROLE_DOCUMENT_FRAME
+          and [(name_of(l), l.getRole(), actions_of(l)) for l in links]
+          == [(PAGE_LINK, pyatspi.ROLE_LINK, ["Press"])],
+          page and [(name_of(l), l.getRoleName(), actions_of(l)) for l in links])
     gou = find(window, name="插入对勾")
     if gou is not None and note is not None:
         act = gou.queryAction()
@@ -275,8 +283,45 @@ def check_buttons(window, note):
         check("pressing 插入对勾 puts √ into the note", "√" in text.getText(0, -1), text.getText(0, -1))
 
 
-def focused_name(focus):
-    return focus.focused()
+def window_named(app, title, timeout=5):
+    end = time.time() + timeout
+    while time.time() < end:
+        pump(0.2)
+        for i in range(app.childCount):
+            w = app.getChildAtIndex(i)
+            if w is not None and name_of(w) == title and w.getState().contains(pyatspi.STATE_SHOWING):
+                return w
+    return None
+
+
+def press(node):
+    node.queryAction().doAction(actions_of(node).index("Press"))
+    pump(0.8)
+
+
+def check_dialogs(app, window):
+    """The background list window and the confirmation box, opened and closed
+    through the bus."""
+    press(find(window, name="壁纸图片"))
+    pictures = window_named(app, "背景图片选择")
+    if check("壁纸图片 opens the background list window", pictures is not None):
+        for name in ("移除", "添加", "确定", "关闭"):
+            node = find(pictures, name=name)
+            check(f"the list window's {name} is a button with a press action",
+                  node is not None and "Press" in actions_of(node), node and actions_of(node))
+        check("its list is named", find(pictures, name="壁纸图片") is not None)
+        press(find(pictures, name="关闭"))
+        check("its 关闭 closes it", window_named(app, "背景图片选择", 1) is None)
+    press(find(window, name="应用到桌面"))
+    box = window_named(app, "更换壁纸")
+    if check("应用到桌面 asks in the confirmation box", box is not None):
+        for name in ("确定", "取消", "关闭"):
+            node = find(box, name=name)
+            check(f"the box's {name} is a button with a press action",
+                  node is not None and "Press" in actions_of(node), node and actions_of(node))
+        check("the box asks its question", find(box, name="您确定要更换壁纸？") is not None)
+        press(find(box, name="取消"))
+        check("取消 closes it", window_named(app, "更换壁纸", 1) is None)
 
 
 def check_tab_order(table, focus):
@@ -305,7 +350,9 @@ def check_tab_order(table, focus):
             break
         if not back or back[-1] != name:
             back.append(name)
-    check("Shift+Tab goes the other way round", back == list(reversed(TAB_ORDER)), back)
+    # Backwards the page's link may be met before or after the page itself.
+    check("Shift+Tab goes the other way round",
+          [n for n in back if n != PAGE_LINK] == [n for n in reversed(TAB_ORDER) if n != PAGE_LINK], back)
 
 
 def main():
@@ -326,6 +373,7 @@ def main():
     note = check_arrows(window, table, focus)
     check_buttons(window, note)
     check_tab_order(table, focus)
+    check_dialogs(app, window)
     if mode == "check-and-dump":
         dump(app)
     # The close button, pressed as a screen reader presses it, ends the program.
