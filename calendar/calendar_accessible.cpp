@@ -6,6 +6,7 @@
 #include "calendar/draw_grid.h"
 #include "calendar/title_parts.h"
 #include "lunar/date_time.h"
+#include "widgets/accessible_part.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -36,19 +37,9 @@ int SlotOfCell(int row, int column)
 class GridAccessible;
 
 // A part of the table that is no widget of its own: a cell or a header.
-class TablePart : public QAccessibleInterface {
+class TablePart : public widgets::AccessiblePart {
 public:
-    TablePart(GridAccessible* table, int row, int column) : FTable(table), FRow(row), FColumn(column) {}
-
-    bool isValid() const override;
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override;
-    QAccessibleInterface* parent() const override;
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    void setText(QAccessible::Text, const QString&) override {}
+    TablePart(GridAccessible* table, int row, int column);
 
 protected:
     const TChnCalendar* Calendar() const;
@@ -310,19 +301,9 @@ private:
     QAccessibleInterface* FLastSelected = nullptr;
 };
 
-bool TablePart::isValid() const
+TablePart::TablePart(GridAccessible* table, int row, int column)
+    : AccessiblePart(table), FTable(table), FRow(row), FColumn(column)
 {
-    return FTable->isValid();
-}
-
-QWindow* TablePart::window() const
-{
-    return FTable->window();
-}
-
-QAccessibleInterface* TablePart::parent() const
-{
-    return FTable;
 }
 
 const TChnCalendar* TablePart::Calendar() const

@@ -1,5 +1,7 @@
 #include "widgets/text_links.h"
 
+#include "widgets/accessible_part.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QKeyEvent>
@@ -46,20 +48,12 @@ std::vector<Link> LinksOf(const QTextDocument* doc)
 
 class BrowserAccessible;
 
-class LinkAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+class LinkAccessible : public AccessiblePart, public QAccessibleActionInterface {
 public:
-    LinkAccessible(BrowserAccessible* page, int index) : FPage(page), FIndex(index) {}
+    LinkAccessible(BrowserAccessible* page, int index);
 
     bool isValid() const override;
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override;
-    QAccessibleInterface* parent() const override;
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
     QString text(QAccessible::Text t) const override;
-    void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override;
     QAccessible::Role role() const override { return QAccessible::Link; }
     QAccessible::State state() const override;
@@ -205,20 +199,14 @@ bool LinkAccessible::Find(Link& link) const
     return true;
 }
 
+LinkAccessible::LinkAccessible(BrowserAccessible* page, int index) : AccessiblePart(page), FPage(page), FIndex(index)
+{
+}
+
 bool LinkAccessible::isValid() const
 {
     Link link;
-    return FPage->isValid() && Find(link);
-}
-
-QWindow* LinkAccessible::window() const
-{
-    return FPage->window();
-}
-
-QAccessibleInterface* LinkAccessible::parent() const
-{
-    return FPage;
+    return AccessiblePart::isValid() && Find(link);
 }
 
 QString LinkAccessible::text(QAccessible::Text t) const

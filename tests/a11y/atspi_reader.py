@@ -324,6 +324,75 @@ def check_dialogs(app, window):
         check("取消 closes it", window_named(app, "更换壁纸", 1) is None)
 
 
+def tab_round(table, focus, keys, note_keys):
+    """The names that take the focus from the grid round to the grid; in the
+    note note_keys move on."""
+    table.queryComponent().grabFocus()
+    pump(0.5)
+    seen = []
+    for _ in range(40):
+        focus.take()
+        key(note_keys if seen and seen[-1] == "记事" else keys, 0.4)
+        name = focus.focused()
+        if name is None:
+            continue  # moved within the page
+        if name.startswith("2024年"):
+            break
+        if not seen or seen[-1] != name:
+            seen.append(name)
+    return seen
+
+
+def check_tab_order(table, focus):
+    seen = tab_round(table, focus, "Tab", "ctrl+Tab")
+    check("Tab goes from the grid round to the grid in reading order", seen == TAB_ORDER, seen)
+    back = tab_round(table, focus, "shift+Tab", "ctrl+shift+Tab")
+    # Backwards the page's link may be met before or after the page itself.
+    check("Shift+Tab goes the other way round",
+          [n for n in back if n != PAGE_LINK] == [n for n in reversed(TAB_ORDER) if n != PAGE_LINK], back)
+
+
+def window_named(app, title, timeout=5):
+    end = time.time() + timeout
+    while time.time() < end:
+        pump(0.2)
+        for i in range(app.childCount):
+            w = app.getChildAtIndex(i)
+            if w is not None and name_of(w) == title and w.getState().contains(pyatspi.STATE_SHOWING):
+                return w
+    return None
+
+
+def press(node):
+    node.queryAction().doAction(actions_of(node).index("Press"))
+    pump(0.8)
+
+
+def check_dialogs(app, window):
+    """The background list window and the confirmation box, opened and closed
+    through the bus."""
+    press(find(window, name="壁纸图片"))
+    pictures = window_named(app, "背景图片选择")
+    if check("壁纸图片 opens the background list window", pictures is not None):
+        for name in ("移除", "添加", "确定", "关闭"):
+            node = find(pictures, name=name)
+            check(f"the list window's {name} is a button with a press action",
+                  node is not None and "Press" in actions_of(node), node and actions_of(node))
+        check("its list is named", find(pictures, name="壁纸图片") is not None)
+        press(find(pictures, name="关闭"))
+        check("its 关闭 closes it", window_named(app, "背景图片选择", 1) is None)
+    press(find(window, name="应用到桌面"))
+    box = window_named(app, "更换壁纸")
+    if check("应用到桌面 asks in the confirmation box", box is not None):
+        for name in ("确定", "取消", "关闭"):
+            node = find(box, name=name)
+            check(f"the box's {name} is a button with a press action",
+                  node is not None and "Press" in actions_of(node), node and actions_of(node))
+        check("the box asks its question", find(box, name="您确定要更换壁纸？") is not None)
+        press(find(box, name="取消"))
+        check("取消 closes it", window_named(app, "更换壁纸", 1) is None)
+
+
 def check_tab_order(table, focus):
     table.queryComponent().grabFocus()
     pump(0.5)
