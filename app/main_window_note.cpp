@@ -95,6 +95,7 @@ void TMainFrm::FormShow()
     LoadFormSize();
     ColorNoteEditor();
     LoadDayNote();
+    StartReminders();
     if (webPanel)
         webPanel->StartNavigateThr();
 }
