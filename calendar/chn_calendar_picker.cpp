@@ -248,15 +248,19 @@ void TChnCalendar::SetMondayFirst(bool Value)
     if (Value == FMondayFirst)
         return;
     FMondayFirst = Value;
-    if (FDays[ConstellationSlot].Valid) // a month is shown: every day moves to another column
+    if (FDays[ConstellationSlot].Valid) { // a month is shown: every day moves to another column
         FillMonth();
+        NotifyAccessibleDay(this, true); // the cells read other days
+    }
 }
 
 void TChnCalendar::SetAnniversaries(const lunar::Anniversaries& Value)
 {
     FAnniversaries = Value;
-    if (FDays[ConstellationSlot].Valid) // a month is shown
+    if (FDays[ConstellationSlot].Valid) { // a month is shown
         FillMonth();
+        NotifyAccessibleDay(this, true); // the days read their dates
+    }
 }
 
 QStringList TChnCalendar::AnniversaryNames(int year, int month, int day) const
@@ -621,8 +625,7 @@ QString TChnCalendar::DayReading(int day) const
     for (const std::string* text : {&record.FHoliday, &record.FCnHolDay, &record.FSolarTerm})
         if (!text->empty())
             parts << QString::fromStdString(*text);
-    // The user's own dates of the day (anniversaries) belong here, after the
-    // festivals and the solar term.
+    parts << AnniversaryNames(year, month, day); // the user's own dates
     if (FShowOffDays) {
         const std::string_view mark = lunar::OffDayMark(FOffDays.Of(year, month, day));
         if (!mark.empty())

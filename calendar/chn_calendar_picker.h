@@ -226,7 +226,8 @@ public:
     // A day of the shown month (1..31) as a person says it, the way assistive
     // technology reads the day's cell: "2024年2月10日 星期六 农历正月初一 春节 休
     // 有记事" (date, weekday, lunar date, then the festivals and the solar term,
-    // 休 or 班 while ShowOffDays, and the mark's text). Empty for no such day.
+    // the user's own dates, 休 or 班 while ShowOffDays, and the mark's text).
+    // Empty for no such day.
     QString DayReading(int day) const;
     // The weekday (1 = Sunday .. 7 = Saturday) of grid column 1..7, as the shown
     // month places its days; 0 for any other column.

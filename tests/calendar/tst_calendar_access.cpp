@@ -7,6 +7,7 @@
 #include "calendar_fixture.h"
 
 #include "calendar/title_parts.h"
+#include "lunar/anniversaries.h"
 #include "widgets/button_role.h"
 
 #include <QAccessible>
@@ -181,6 +182,25 @@ private slots:
         QCOMPARE(grid->Col(), col);
         QCOMPARE(grid->Row(), row);
         QVERIFY(grid->hasFocus());
+    }
+
+    // The user's own dates are read after the festivals; with the week from
+    // Monday the columns and their headers move together.
+    void ownDatesAndMondayFirst()
+    {
+        MakeFebruary();
+        cal->SetAnniversaries(lunar::Anniversaries({{true, false, 1, 1, "妈妈生日"}, {false, false, 2, 14, "相识"}}));
+        QCOMPARE(CellOf(10)->text(QAccessible::Name),
+                 QStringLiteral("2024年2月10日 星期六 农历正月初一 春节 妈妈生日 休 有记事"));
+        QCOMPARE(CellOf(14)->text(QAccessible::Name),
+                 QStringLiteral("2024年2月14日 星期三 农历正月初五 情人节 相识 休"));
+        cal->SetMondayFirst(true);
+        QAccessibleTableInterface* t = Table()->tableInterface();
+        QCOMPARE(t->columnDescription(0), QStringLiteral("星期一"));
+        QCOMPARE(t->columnDescription(6), QStringLiteral("星期日"));
+        QAccessibleTableCellInterface* sunday = CellOf(4)->tableCellInterface(); // 4 February, a Sunday
+        QCOMPARE(sunday->columnIndex(), 6);
+        QCOMPARE(sunday->columnHeaderCells().value(0)->text(QAccessible::Name), QStringLiteral("星期日"));
     }
 
     void enterGoesOnToTheDay()
