@@ -265,6 +265,7 @@ void TMainFrm::chnRiliChange(QObject*)
 {
     LoadDayNote();
     ShowNoteMarks();
+    ShowNoteReading();
 }
 
 void TMainFrm::rdtAbcChange()

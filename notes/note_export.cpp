@@ -2,7 +2,7 @@
 
 #include "notes/note_ical.h"
 #include "notes/note_store.h"
-#include "notes/note_text.h"
+#include "notes/note_formats.h"
 #include "platform/clock.h"
 #include "platform/rtf.h"
 
