@@ -182,8 +182,10 @@ bool NoteStore::Save(const QString& key, const QByteArray& data, QString* error,
     const bool gated = notes::NoteWriteGate().tryLock(lockWaitMs < 0 ? 1000 : lockWaitMs);
     --notes::SaveWaiting();
     if (!gated) {
+        // The indexer's batch holds the database's write lock: to the user the
+        // same as another program's lock, and worded as SQLite words that.
         if (error)
-            *error = QStringLiteral("记事数据库正忙");
+            *error = QStringLiteral("database is locked");
         return false;
     }
     const std::unique_lock<QMutex> gate(notes::NoteWriteGate(), std::adopt_lock);
