@@ -9,8 +9,8 @@
 
 #include "app/calendar_marks.h"
 #include "app/data_module.h"
-#include "app/note_saver.h"
-#include "app/note_store.h"
+#include "notes/note_saver.h"
+#include "notes/note_store.h"
 
 #include "calendar/chn_calendar_picker.h"
 #include "lunar/date_time.h"

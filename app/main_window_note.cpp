@@ -4,8 +4,8 @@
 #include "app/main_window.h"
 
 #include "app/data_module.h"
-#include "app/note_saver.h"
-#include "app/note_store.h"
+#include "notes/note_saver.h"
+#include "notes/note_store.h"
 #include "app/web/web_panel.h"
 
 #include "calendar/calendar_clock.h"
@@ -37,7 +37,7 @@ QString weekdayChar(const QDate& d)
 void TMainFrm::FormCreate()
 {
     // The saver of the notes is there before the first load.
-    FNoteSaver = new NoteSaver(this);
+    FNoteSaver = new NoteSaver([] { return DM ? DM->AdoCon() : QSqlDatabase(); }, this);
     FNoteSaver->OnStateChanged = [this] { ShowNoteSaveState(); };
 
     // 1. The background list starts empty.

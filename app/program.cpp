@@ -1,6 +1,6 @@
 #include "app/program.h"
 
-#include "app/single_instance.h"
+#include "platform/single_instance.h"
 
 #include "platform/fonts.h"
 #include "platform/program_dir.h"

@@ -9,7 +9,7 @@
 // retry in the same turn of the event loop: the worst case.
 #include "app/data_module.h"
 #include "app/main_window.h"
-#include "app/note_saver.h"
+#include "notes/note_saver.h"
 #include "app/program.h"
 #include "platform/program_dir.h"
 #include "tests/app/db_locker.h"

@@ -6,7 +6,7 @@
 #include "tests/app/db_locker.h"
 
 #include "app/calendar_marks.h"
-#include "app/note_store.h"
+#include "notes/note_store.h"
 #include "calendar/chn_calendar_picker.h"
 #include "lunar/date_time.h"
 #include "platform/rtf.h"

@@ -6,8 +6,8 @@
 #include "program_fixture.h"
 #include "tests/app/db_locker.h"
 
-#include "app/note_saver.h"
-#include "app/note_store.h"
+#include "notes/note_saver.h"
+#include "notes/note_store.h"
 #include "platform/rtf.h"
 #include "wallpaper/compose.h"
 #include "wallpaper/wallpaper_state.h"

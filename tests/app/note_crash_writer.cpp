@@ -7,7 +7,7 @@
 #include "crash_note.h"
 
 #include "app/data_module.h"
-#include "app/note_store.h"
+#include "notes/note_store.h"
 #include "platform/program_dir.h"
 #include "tests/platform/test_dialogs.h"
 

@@ -3,7 +3,7 @@
 
 #include "program_fixture.h"
 
-#include "app/note_store.h"
+#include "notes/note_store.h"
 #include "calendar/chn_calendar_picker.h"
 #include "lunar/date_time.h"
 #include "platform/rtf.h"

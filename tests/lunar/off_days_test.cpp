@@ -55,7 +55,33 @@ INSTANTIATE_TEST_SUITE_P(Cases, OffDayTableTest, testing::Values(
     TableCase{"d2025_10_08_shared_break", 20251008, OffDay::Rest, "国庆节、中秋节"},
     TableCase{"d2026_02_23_last_day", 20260223, OffDay::Rest, "春节"},
     TableCase{"d2026_10_10_last_row", 20261010, OffDay::Work, "国庆节"},
-    TableCase{"d2027_01_01_after_the_table", 20270101, OffDay::None, ""}),
+    TableCase{"d2027_01_01_after_the_table", 20270101, OffDay::None, ""},
+    // Weekend days next to a break that its notice does not name stay ordinary
+    // days: "4月5日放假，4月6日（星期一）补休", "9月27日放假", "5月1日放假，5月2日
+    // （星期一）补休", "1月1日放假，1月2日（星期一）补休"; and no notice made
+    // 2025-09-03 a day off.
+    TableCase{"d2015_04_04_saturday_before_qingming", 20150404, OffDay::None, ""},
+    TableCase{"d2015_04_05_qingming", 20150405, OffDay::Rest, "清明节"},
+    TableCase{"d2015_09_26_saturday_before_mid_autumn", 20150926, OffDay::None, ""},
+    TableCase{"d2015_09_27_mid_autumn_alone", 20150927, OffDay::Rest, "中秋节"},
+    TableCase{"d2016_04_30_saturday_before_may_day", 20160430, OffDay::None, ""},
+    TableCase{"d2016_05_01_may_day", 20160501, OffDay::Rest, "劳动节"},
+    TableCase{"d2016_12_31_saturday_before_new_year", 20161231, OffDay::None, ""},
+    TableCase{"d2017_01_01_new_year", 20170101, OffDay::Rest, "元旦"},
+    TableCase{"d2025_09_03_no_notice", 20250903, OffDay::None, ""},
+    // A year of each wording. "X日至Y日放假": the weekend days within are off.
+    TableCase{"d2026_04_04_saturday_first_of_break", 20260404, OffDay::Rest, "清明节"},
+    // "6月18日放假，与周末连休": the weekend before is off, the Friday is not.
+    TableCase{"d2018_06_16_weekend_joined", 20180616, OffDay::Rest, "端午节"},
+    TableCase{"d2018_06_15_friday_before", 20180615, OffDay::None, ""},
+    // "6月20日放假，6月22日（星期一）补休": the Sunday between is off.
+    TableCase{"d2015_06_21_sunday_between", 20150621, OffDay::Rest, "端午节"},
+    TableCase{"d2014_04_06_sunday_between", 20140406, OffDay::Rest, "清明节"},
+    // "（星期X）上班" and "（周X）上班": only the days named are worked.
+    TableCase{"d2015_10_10_saturday_worked", 20151010, OffDay::Work, "国庆节"},
+    TableCase{"d2015_10_11_sunday_after", 20151011, OffDay::None, ""},
+    TableCase{"d2025_09_28_sunday_worked", 20250928, OffDay::Work, "国庆节、中秋节"},
+    TableCase{"d2025_04_26_saturday_not_named", 20250426, OffDay::None, ""}),
     [](const testing::TestParamInfo<TableCase>& info) { return std::string(info.param.Name); });
 
 // The days of a notice, as the one year they are for: its 元旦 may begin in December.
@@ -81,12 +107,12 @@ TEST(OffDayTable, WeekdaysOffLessDaysWorkedAreTheYearsHolidays) {
         }
     }
     // 10 until 2007; 11 from 2008 (清明, 端午, 中秋 added, 劳动节 one day); 13 from
-    // 2025 (春节 and 劳动节 one day longer). One-off days: 2015-09-03, 2025-09-03
-    // and the two days by which the 2020 春节 break was lengthened.
+    // 2025 (春节 and 劳动节 one day longer). One-off days: 2015-09-03 and the two
+    // days by which the 2020 春节 break was lengthened.
     const std::map<int, int> expected = {
         {2004, 10}, {2005, 10}, {2006, 10}, {2007, 10}, {2008, 11}, {2009, 11}, {2010, 11}, {2011, 11},
         {2012, 11}, {2013, 11}, {2014, 11}, {2015, 12}, {2016, 11}, {2017, 11}, {2018, 11}, {2019, 11},
-        {2020, 13}, {2021, 11}, {2022, 11}, {2023, 11}, {2024, 11}, {2025, 14}, {2026, 13}};
+        {2020, 13}, {2021, 11}, {2022, 11}, {2023, 11}, {2024, 11}, {2025, 13}, {2026, 13}};
     EXPECT_EQ(net, expected);
 }
 

@@ -1,4 +1,4 @@
-#include "app/note_store.h"
+#include "notes/note_store.h"
 
 #include <QDate>
 #include <QSqlError>

@@ -2,7 +2,7 @@
 // first, a copy of another directory runs beside it, and a copy that was killed
 // keeps no later start out.
 
-#include "app/single_instance.h"
+#include "platform/single_instance.h"
 
 #include <QFileInfo>
 #include <QProcess>

@@ -1,20 +1,26 @@
-#include "app/note_saver.h"
+#include "notes/note_saver.h"
 
-#include "app/data_module.h"
-#include "app/note_store.h"
+#include "notes/note_store.h"
 
 #include <QDate>
 
-NoteSaver::NoteSaver(QObject* parent) : QObject(parent)
+NoteSaver::NoteSaver(Connection connection, QObject* parent) : QObject(parent), FConnection(std::move(connection))
 {
     FRetry.setSingleShot(true);
     connect(&FRetry, &QTimer::timeout, this, [this] { Flush(LockWaitMs); });
 }
 
+QSqlDatabase NoteSaver::Database() const
+{
+    QSqlDatabase db = FConnection ? FConnection() : QSqlDatabase();
+    return db.isOpen() ? db : QSqlDatabase();
+}
+
 bool NoteSaver::Store(const QString& key, const QByteArray& rtf, int lockWaitMs)
 {
     QString error;
-    const bool stored = DM && DM->Connected() ? NoteStore(DM->AdoCon()).Save(key, rtf, &error, lockWaitMs) : false;
+    const QSqlDatabase db = Database();
+    const bool stored = db.isValid() ? NoteStore(db).Save(key, rtf, &error, lockWaitMs) : false;
     if (!stored && error.isEmpty())
         error = QStringLiteral("记事数据库没有打开");
     if (stored) {
@@ -43,16 +49,18 @@ NoteStore::LoadResult NoteSaver::Load(const QString& key) const
 {
     if (const auto it = FPending.constFind(key); it != FPending.cend())
         return {true, true, *it, {}};
-    if (!DM || !DM->Connected())
+    const QSqlDatabase db = Database();
+    if (!db.isValid())
         return {};
-    return NoteStore(DM->AdoCon()).Load(key);
+    return NoteStore(db).Load(key);
 }
 
 NoteStore::MonthResult NoteSaver::LoadMonth(int year, int month) const
 {
-    if (!DM || !DM->Connected())
+    const QSqlDatabase db = Database();
+    if (!db.isValid())
         return {};
-    NoteStore::MonthResult r = NoteStore(DM->AdoCon()).LoadMonth(year, month);
+    NoteStore::MonthResult r = NoteStore(db).LoadMonth(year, month);
     if (!r.ok)
         return r;
     // The kept documents of the month sit together in the sorted map, from

@@ -5,7 +5,7 @@
 // month's notes and the look at their text that tells which days get a dot.
 
 #include "app/calendar_marks.h"
-#include "app/note_store.h"
+#include "notes/note_store.h"
 #include "platform/rtf.h"
 
 #include <QGuiApplication>

@@ -4,7 +4,7 @@
 //
 // usage: instance_holder PROGRAM_DIR
 
-#include "app/single_instance.h"
+#include "platform/single_instance.h"
 
 #include <QCoreApplication>
 

@@ -6,7 +6,7 @@
 // later, and after any save that succeeds, until it is stored. While one
 // waits, Failed() is true and LastError() says why, so the window can show it.
 
-#include "app/note_store.h"
+#include "notes/note_store.h"
 
 #include <QByteArray>
 #include <QMap>
@@ -14,12 +14,18 @@
 #include <QString>
 #include <QTimer>
 
+#include <QSqlDatabase>
+
 #include <functional>
 
 class NoteSaver : public QObject {
     Q_OBJECT
 public:
-    explicit NoteSaver(QObject* parent = nullptr);
+    // The connection to the note database as it is now: an invalid or closed
+    // one while the database is not open.
+    using Connection = std::function<QSqlDatabase()>;
+
+    explicit NoteSaver(Connection connection, QObject* parent = nullptr);
 
     // Stores the document as the note of the day key now, or keeps it to be
     // tried again. True when it is stored.
@@ -61,6 +67,10 @@ private:
     void Settle(bool wasFailed);
     void SetError(const QString& error);
 
+    // The open connection, or an invalid one.
+    QSqlDatabase Database() const;
+
+    Connection FConnection;
     QMap<QString, QByteArray> FPending; // day key -> document not stored yet
     QString FLastError;
     QTimer FRetry;
