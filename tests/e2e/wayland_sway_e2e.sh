@@ -5,7 +5,8 @@
 # the window of a copy from another program directory, a second start with a
 # launcher's xdg-activation token gives the window the focus. Hidden in sway's
 # scratchpad, a second start (with a token, then without one) ends with status
-# 0 and shows the window again, focused.
+# 0 and shows the window again, focused. Set DORVEL_E2E_SHOTS to a folder to
+# keep screenshots (grim).
 #
 # usage: wayland_sway_e2e.sh PROGRAM_DIR ACTIVATION_TOKEN_TOOL
 set -euo pipefail
@@ -18,6 +19,10 @@ e2e_prepare "$1" sway swaymsg setpriv python3
 trap 'kill $(jobs -p) 2>/dev/null; stop_compositor; rm -rf "$work"' EXIT
 prog=$work/prog
 start_sway
+
+shot() { # NAME
+  [ -z "${DORVEL_E2E_SHOTS:-}" ] || WAYLAND_DISPLAY="$WAYLAND_SOCKET_PATH" grim "$DORVEL_E2E_SHOTS/sway-$1.png" || true
+}
 
 close_by_compositor() { # PID: sway asks the window to close, as its close button would
   swaymsg -s "$SWAYSOCK" "[pid=$1] kill" >/dev/null
@@ -32,6 +37,7 @@ run_program env QT_SCALE_FACTOR=2 "$prog/dorvel-calendar" &
 pid=$!
 check "at scale factor 2 the window fits the output" 'wait_view $pid "[ \$X = 0 ] && [ \$Y = 0 ] && [ \$W = 1280 ] && [ \$H = 800 ]"'
 echo "window at $X,$Y size ${W}x$H"
+shot scale2
 check "a close from the compositor ends the program" 'close_by_compositor $pid'
 check "FormSize.ini holds the fitted size and no negative position" '[ "$(form_size)" = "1 640 400 0 0" ]'
 
@@ -54,6 +60,7 @@ other=$!
 check "a copy of another program directory takes the focus" 'wait_view $other "[ \$FOCUSED = true ]"'
 check "the second start ends with status 0 (behind)" 'second_start "$(new_token)"'
 check "the token gives the window the focus" 'wait_view $pid "[ \$FOCUSED = true ]"'
+shot activated
 close_by_compositor $other || true
 
 for how in token plain; do
@@ -63,6 +70,7 @@ for how in token plain; do
   [ $how = plain ] || token=$(new_token)
   check "the second start ends with status 0 ($how)" 'second_start "$token"'
   check "the window shows again, focused ($how)" 'wait_view $pid "[ \$VISIBLE = true ] && [ \$FOCUSED = true ]"'
+  shot "back-$how"
 done
 check "still one running copy" 'kill -0 $pid'
 check "a close from the compositor ends the program" 'close_by_compositor $pid'
