@@ -167,7 +167,7 @@ void TMainFrm::CreateControls()
     imgAppToDesk = AddImage(this, "imgAppToDesk", ":/assets/app_to_desk.png", QRect(654, 45, 84, 29), Anchor::TopRight);
     imgAppToDesk->setCursor(Qt::PointingHandCursor);
     imgAppToDesk->OnClick = [this] {
-        imgAppToDeskClick(rdtAbc->toPlainText(), FMonthPicturePath, FWallpaper, this);
+        imgAppToDeskClick(rdtAbc->toPlainText(), FMonthPicturePath, FWallpaper, this, MonthPictureDrawer());
     };
 
     auto flatButton = [this](const char* name, const QString& caption, int pixels, QRect design) {
@@ -253,6 +253,7 @@ void TMainFrm::CreateMenus()
     connect(item(popSysset, "N_help", QStringLiteral("帮助说明")), &QAction::triggered, this, &TMainFrm::N_helpClick);
     connect(item(popSysset, "N_Submit", QStringLiteral("意见反馈")), &QAction::triggered, this, &TMainFrm::N_SubmitClick);
     popSysset->addSeparator()->setObjectName(QStringLiteral("N4"));
+    CreateDayMenus();
     N_AutoStart = item(popSysset, "N_AutoStart", QStringLiteral("开机自动启动"));
     N_AutoStart->setCheckable(true);
     connect(N_AutoStart, &QAction::triggered, this, &TMainFrm::N_AutoStartClick);
@@ -317,6 +318,7 @@ void TMainFrm::ConfigureCalendar()
     // 休/班 of the built-in table and of data\holidays.ini.
     c->SetShowOffDays(true);
     LoadOffDays();
+    LoadDayOptions();
 }
 
 void TMainFrm::paintEvent(QPaintEvent*)

@@ -6,10 +6,12 @@
 #include "wallpaper/wallpaper_state.h"
 
 #include <QColor>
+#include <QImage>
 #include <QRect>
 #include <QSize>
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
 class QAction;
@@ -19,6 +21,8 @@ class QMenu;
 class QPushButton;
 class QTextEdit;
 class NoteSaver;
+class AnniversaryReminder;
+class QTimer;
 class WebPanel;
 namespace calendar {
 class TChnCalendar;
@@ -42,6 +46,11 @@ public:
 
     void LoadFormSize();
     void SaveFormSize();
+
+    // Draws the wallpaper's month picture at the time of the click while the
+    // week starts on Monday: the month of that day, as the calendar shows it,
+    // with its 休/班 marks. Empty otherwise (the supplied file is used).
+    std::function<QImage()> MonthPictureDrawer();
 
     // Whether windows get the web panel; tests of other parts switch it off.
     static bool UseWebPanel;
@@ -72,6 +81,8 @@ public:
     QTextEdit* rdtAbc = nullptr;
     QMenu* popSysset = nullptr;
     QAction* N_AutoStart = nullptr; // "开机自动启动" in popSysset
+    QAction* N_MondayFirst = nullptr; // "每周从星期一开始" in popSysset
+    QAction* N_Anniversaries = nullptr; // "纪念日…" in popSysset
     QMenu* pmDeskTopMonCal = nullptr;
 
     QString FMonthPicturePath;
@@ -106,6 +117,8 @@ public:
     void N_SubmitClick();
     void N_AutoStartClick(bool checked);
     void N_ExitPrjClick();
+    void N_MondayFirstClick(bool checked);
+    void N_AnniversariesClick();
     void chnRiliChange(QObject* sender);
     void rdtAbcChange();
     void rdtAbcExit();
@@ -155,6 +168,16 @@ private:
     void ShowNoteMarks();
     void MarkNoteDay(const QString& key);
     int FNoteMarksMonth = 0; // YYYYMM whose dots the calendar shows; 0 for none
+
+    // The week's first day and the user's own dates (main_window_days.cpp).
+    void CreateDayMenus();
+    void LoadDayOptions();
+    void LoadAnniversaries();
+    // Reminds of the user's dates now and again whenever the date changes.
+    void StartReminders();
+    void RemindOfAnniversaries();
+    AnniversaryReminder* FReminder = nullptr;
+    QTimer* FDayTimer = nullptr;
 
     widgets::CaptionButton* FCloseButton = nullptr; // img_close_normal, _highlight and _down
     widgets::CaptionButton* FMiniButton = nullptr;  // img_mini_normal, _highlight and _down

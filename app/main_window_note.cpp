@@ -96,6 +96,7 @@ void TMainFrm::FormShow()
     LoadFormSize();
     ColorNoteEditor();
     LoadDayNote();
+    StartReminders();
     if (webPanel)
         webPanel->StartNavigateThr();
 }

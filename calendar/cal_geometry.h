@@ -10,7 +10,7 @@
 
 namespace calendar {
 
-inline constexpr int GridColCount = 9;  // 0 week number, 1..7 Sunday..Saturday, 8 filler
+inline constexpr int GridColCount = 9;  // 0 week number, 1..7 the weekdays, 8 filler
 inline constexpr int GridRowCount = 7;  // 0 weekday header, 1..6 weeks
 inline constexpr int HeaderRowHeight = 18;
 inline constexpr int WeekNumColWidth = 18;    // column 0 while week numbers are shown
@@ -50,6 +50,34 @@ constexpr Cell CellOfSlot(int slot) noexcept
 static_assert(SlotOf(CellOfSlot(1).Col, CellOfSlot(1).Row) == 1 &&
               SlotOf(CellOfSlot(37).Col, CellOfSlot(37).Row) == 37 &&
               SlotOf(CellOfSlot(42).Col, CellOfSlot(42).Row) == 42);
+
+// The weekday (1 = Sunday .. 7 = Saturday) of grid column 1..7: the columns run
+// Sunday to Saturday, or Monday to Sunday when the week starts on Monday. 0 for
+// any other column.
+constexpr int WeekdayOfColumn(int col, bool mondayFirst) noexcept
+{
+    if (col < 1 || col > 7)
+        return 0;
+    return mondayFirst ? col % 7 + 1 : col;
+}
+
+// The grid column 1..7 of a weekday 1 = Sunday .. 7 = Saturday: the reverse of
+// WeekdayOfColumn.
+constexpr int ColumnOfWeekday(int weekday, bool mondayFirst) noexcept
+{
+    return mondayFirst ? (weekday + 5) % 7 + 1 : weekday;
+}
+
+// Whether grid column col holds Saturdays or Sundays.
+constexpr bool IsWeekendColumn(int col, bool mondayFirst) noexcept
+{
+    const int weekday = WeekdayOfColumn(col, mondayFirst);
+    return weekday == 1 || weekday == 7;
+}
+static_assert(WeekdayOfColumn(1, true) == 2 && WeekdayOfColumn(7, true) == 1 && ColumnOfWeekday(1, true) == 7 &&
+              ColumnOfWeekday(2, true) == 1 && ColumnOfWeekday(7, false) == 7);
+static_assert(IsWeekendColumn(6, true) && IsWeekendColumn(7, true) && !IsWeekendColumn(1, true) &&
+              IsWeekendColumn(1, false) && !IsWeekendColumn(6, false));
 
 // The rectangle a picture of pw x ph takes when scaled into a bw x bh box keeping
 // its aspect ratio (sizes truncated toward zero), moved to the middle of the box

@@ -1,5 +1,7 @@
 #include "calendar/cal_paint.h"
 
+#include "calendar/cal_geometry.h"
+
 #include <QFontMetrics>
 #include <QHash>
 #include <QStaticText>
@@ -168,12 +170,12 @@ QString WeekDayName(int weekday, bool longName)
     return QString::fromUtf16(shortNames[weekday - 1]);
 }
 
-QString HeaderCellText(int col, int cellWidth, bool showWeekNum)
+QString HeaderCellText(int col, int cellWidth, bool showWeekNum, bool mondayFirst)
 {
     if (col == 0)
         return showWeekNum ? QStringLiteral("W") : QString();
     if (col >= 1 && col <= 7)
-        return WeekDayName(col, cellWidth - 2 > 36);
+        return WeekDayName(WeekdayOfColumn(col, mondayFirst), cellWidth - 2 > 36);
     return {};
 }
 

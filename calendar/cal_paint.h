@@ -50,9 +50,10 @@ QLocale ProgramLocale();
 QString WeekDayName(int weekday, bool longName);
 
 // Header text of grid column col for a cell of the given width: "W" over the
-// week numbers (when shown), weekday names in columns 1..7, long ones only when
-// the cell is wide enough to hold them, nothing in the filler column.
-QString HeaderCellText(int col, int cellWidth, bool showWeekNum);
+// week numbers (when shown), weekday names in columns 1..7 (Sunday first, or
+// Monday first), long ones only when the cell is wide enough to hold them,
+// nothing in the filler column.
+QString HeaderCellText(int col, int cellWidth, bool showWeekNum, bool mondayFirst = false);
 
 // A one-pixel line along the inside of rect's edges; one logical pixel thick at
 // any device pixel ratio.

@@ -93,6 +93,7 @@ std::optional<QPoint> PlaceCornerMark(QSize cellSize, QSize markSize, Corner cor
     if (markSize.isEmpty())
         return std::nullopt;
     const int x = corner == Corner::TopRight ? cellSize.width() - edge - markSize.width() : edge;
+    const bool fromTop = corner != Corner::BottomLeft;
     const int highest = edge;
     const int lowest = cellSize.height() - edge - markSize.height();
     if (x < edge || x + markSize.width() > cellSize.width() - edge || lowest < highest)
@@ -105,8 +106,8 @@ std::optional<QPoint> PlaceCornerMark(QSize cellSize, QSize markSize, Corner cor
                 return false;
         return true;
     };
-    const int step = corner == Corner::TopRight ? 1 : -1;
-    for (int y = corner == Corner::TopRight ? highest : lowest; y >= highest && y <= lowest; y += step)
+    const int step = fromTop ? 1 : -1;
+    for (int y = fromTop ? highest : lowest; y >= highest && y <= lowest; y += step)
         if (clear(y))
             return QPoint(x, y);
     return std::nullopt;

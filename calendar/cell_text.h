@@ -52,15 +52,16 @@ DayCellTexts PlaceDayCellTexts(int cellRows, qreal dpr, const QFont& dayFont, co
                                 const QFont& cnFont, const QString& cnText);
 
 // The corners where the small marks of a day cell go: the 休/班 mark at the top
-// right, the dot of a day with a note at the bottom left.
-enum class Corner { TopRight, BottomLeft };
+// right, the dot of a day with a note at the bottom left, the mark of the
+// user's own date at the top left.
+enum class Corner { TopRight, BottomLeft, TopLeft };
 
 // Where a mark whose ink is markSize device pixels goes in a cell of cellSize
 // device pixels: the top-left device pixel of its ink. It keeps edge free
 // pixels from the cell's edges and gap free pixels from the ink of every text
 // in texts (boxes of device pixels of the cell, as LineInkBox gives them), so
 // it neither covers nor touches them. It sits in its corner when it can, else
-// as near to it as it can along the cell's side (down from the top right, up
+// as near to it as it can along the cell's side (down from a top corner, up
 // from the bottom left); none when the cell has no such place.
 std::optional<QPoint> PlaceCornerMark(QSize cellSize, QSize markSize, Corner corner, int edge, int gap,
                                       std::initializer_list<QRect> texts);

@@ -9,6 +9,7 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPolygonF>
 #include <QStyle>
 #include <QStyleOption>
 
@@ -276,10 +277,10 @@ void TChnCalendar::DrawCellContent(QPainter& p, int col, int row, int w, int h, 
 
 void TChnCalendar::DrawHeaderCell(QPainter& p, int col, int w, int h)
 {
-    const QString text = HeaderCellText(col, w, FShowWeekNum);
+    const QString text = HeaderCellText(col, w, FShowWeekNum, FMondayFirst);
     const QColor color = col == 0 ? FColorWeekNum
-                         : (col == 1 || col == 7) ? FColorTitleWeekEnd
-                                                    : FColorTitleWeek;
+                         : IsWeekendColumn(col, FMondayFirst) ? FColorTitleWeekEnd
+                                                              : FColorTitleWeek;
     p.setPen(color);
     // Aligned to the top by its ink, not by the font's line: the tall line of a
     // CJK font would put the glyphs onto the underline.
@@ -332,7 +333,8 @@ void TChnCalendar::DrawDayCell(QPainter& p, int slot, int w, int h, const GridDr
     p.setPen(s.DayColor);
     if (defaultDraw)
         DrawTextLineAt(p, textArea, Qt::AlignHCenter, placed.DayTop / dpr, dayText);
-    const bool marks = (FShowOffDays && s.OffDay != lunar::OffDay::None) || (FMarkedDays & (1u << s.Day));
+    const bool marks = (FShowOffDays && s.OffDay != lunar::OffDay::None) || (FMarkedDays & (1u << s.Day)) ||
+                       s.AnniversaryMark;
     QRect dayInk;
     if (marks) // where the day number's ink lies (or would lie), for the marks beside it
         dayInk = LineInkBox(p, textArea, Qt::AlignHCenter, placed.DayTop / dpr, dayText);
@@ -408,6 +410,22 @@ void TChnCalendar::DrawDayMarks(QPainter& p, const TcnDateInf& s, const QRect& d
                 DrawInkAt(p, picture, *at, dpr);
                 break;
             }
+        }
+    }
+
+    if (s.AnniversaryMark) {
+        // A small corner flag, a little over a quarter of the cell's height
+        // along its sides, 6 to 9 pixels.
+        const int side = int(std::lround(std::clamp(logicalHeight / 4 + 1, 6, 9) * dpr));
+        if (const auto at = place(QSize(side, side), Corner::TopLeft)) {
+            p.save();
+            p.setRenderHint(QPainter::Antialiasing, FTextAntialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(onSelection ? MarkedDayOnSelection : FColorAnniversary);
+            const QPointF corner(at->x() / dpr, at->y() / dpr);
+            const qreal length = side / dpr;
+            p.drawPolygon(QPolygonF{corner, corner + QPointF(length, 0), corner + QPointF(0, length)});
+            p.restore();
         }
     }
 

@@ -17,8 +17,9 @@
 
 namespace calendar {
 
-// Where the slots lie in the grid: a 31-day month that begins on a Saturday
-// (column 7) ends in the last day slot; the texts about the selected day fill
+// Where the slots lie in the grid: a 31-day month that begins in the last
+// column (a Saturday, or a Sunday when the week starts on Monday) ends in the
+// last day slot; the texts about the selected day fill
 // columns 5 to 7 of row 6.
 static_assert(TChnCalendar::LastDaySlot == SlotOf(7, 1) + 31 - 1);
 static_assert(SlotOf(5, 6) == TChnCalendar::ConstellationSlot && SlotOf(6, 6) == TChnCalendar::YearNameSlot &&
@@ -229,6 +230,32 @@ void TChnCalendar::SetAlphaBlend(unsigned char Value)
     RebuildAndInvalidate();
 }
 
+void TChnCalendar::SetMondayFirst(bool Value)
+{
+    if (Value == FMondayFirst)
+        return;
+    FMondayFirst = Value;
+    if (FDays[ConstellationSlot].Valid) // a month is shown: every day moves to another column
+        FillMonth();
+}
+
+void TChnCalendar::SetAnniversaries(const lunar::Anniversaries& Value)
+{
+    FAnniversaries = Value;
+    if (FDays[ConstellationSlot].Valid) // a month is shown
+        FillMonth();
+}
+
+QStringList TChnCalendar::AnniversaryNames(int year, int month, int day) const
+{
+    QStringList names;
+    if (FAnniversaries.Empty())
+        return names;
+    for (const int i : FAnniversaries.On(year, month, day))
+        names.append(QString::fromStdString(FAnniversaries.Items()[size_t(i)].Name));
+    return names;
+}
+
 void TChnCalendar::SetShowOffDays(bool Value)
 {
     if (Value == FShowOffDays)
@@ -338,7 +365,10 @@ void TChnCalendar::FillMonth()
             ? QStringLiteral("%1-%2-%3").arg(year, 4, 10, QLatin1Char('0'))
                   .arg(month, 2, 10, QLatin1Char('0')).arg(day, 2, 10, QLatin1Char('0'))
             : QString::fromUtf8(FChnCal.FEraText);
-        FDateLineLabel->SetCaption(datePart + QStringLiteral(" 农历") + FCnDate);
+        QString dateLine = datePart + QStringLiteral(" 农历") + FCnDate;
+        if (const QStringList names = AnniversaryNames(year, month, day); !names.isEmpty())
+            dateLine += QStringLiteral(" 纪念日：") + names.join(QStringLiteral("、"));
+        FDateLineLabel->SetCaption(dateLine);
         PlaceDateLineLabel();
 
         FillDays(year, month);
@@ -363,13 +393,16 @@ void TChnCalendar::FillDays(int year, int month)
         s.CnDay.clear();
         s.CnText.clear();
         s.OffDay = lunar::OffDay::None;
-        s.DayColor = (slot % 7 == 1 || slot % 7 == 0) ? WeekendDayColor : FColorDate;
+        s.Anniversary.clear();
+        s.AnniversaryMark = false;
+        s.DayColor = IsWeekendColumn(CellOfSlot(slot).Col, FMondayFirst) ? WeekendDayColor : FColorDate;
     }
 
     double first = 0;
     if (!lunar::EncodeDate(year, month, 1, first))
         return;
-    const int start = lunar::DayOfWeek(first); // 1 = Sunday .. 7 = Saturday
+    // The column of the 1st: its weekday, counted from the week's first day.
+    const int start = ColumnOfWeekday(lunar::DayOfWeek(first), FMondayFirst); // [1, 7]
     const int daysInMonth = lunar::GregorianMonthDays(year, month);
     int selectedDay = 0;
     {
@@ -419,6 +452,17 @@ void TChnCalendar::FillDays(int year, int month)
         if (!FChnCal.FCnHolDay.empty()) {
             s.CnText = QString::fromUtf8(FChnCal.FCnHolDay);
             s.CnColor = FColorCnHolDay;
+        }
+        // The user's own date: over the lunar day and the Gregorian festival;
+        // a solar term or lunar festival keeps the line and the cell is marked.
+        if (const QStringList names = AnniversaryNames(year, month, d); !names.isEmpty()) {
+            s.Anniversary = names.join(QStringLiteral("、"));
+            if (!FChnCal.FSolarTerm.empty() || !FChnCal.FCnHolDay.empty()) {
+                s.AnniversaryMark = true;
+            } else {
+                s.CnText = s.Anniversary;
+                s.CnColor = FColorAnniversary;
+            }
         }
 
         if (d == selectedDay) {

@@ -10,6 +10,7 @@
 
 #include "calendar/cal_paint.h"
 #include "calendar/calendar_clock.h"
+#include "lunar/anniversaries.h"
 #include "lunar/chn_calendar_use.h"
 #include "lunar/off_days.h"
 
@@ -18,6 +19,7 @@
 #include <QImage>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <array>
@@ -47,6 +49,8 @@ struct TcnDateInf {
     QColor DayColor;
     QColor CnColor;
     lunar::OffDay OffDay = lunar::OffDay::None; // 休 or 班 of the day
+    QString Anniversary;          // the names of the user's own dates on the day, joined by 、
+    bool AnniversaryMark = false; // they are marked in the corner: a solar term or lunar festival keeps the line
 };
 
 using TNotifyEvent = std::function<void(QObject* Sender)>;
@@ -59,8 +63,8 @@ class TChnCalendar : public QWidget {
     Q_OBJECT
 public:
     // Day slots 1..50: rows 1..6 of the grid hold slots 1..42, seven a row.
-    // Slots 1..37 hold the days of the month (a 31-day month that begins on a
-    // Saturday ends in slot 37); 40..42, the last three cells of row 6, hold
+    // Slots 1..37 hold the days of the month (a 31-day month that begins in the
+    // last column ends in slot 37); 40..42, the last three cells of row 6, hold
     // texts about the selected day. 38, 39 and 43..50 stay empty.
     static constexpr int SlotCount = 50;
     static constexpr int LastDaySlot = 37;
@@ -178,6 +182,12 @@ public:
     bool TextAntialiasing() const { return FTextAntialiasing; }
     void SetTextAntialiasing(bool Value);
 
+    // The week's first column: Sunday (the default), or Monday, the national
+    // standard's week. The week numbers are ISO weeks either way. A write
+    // refills the month (and raises OnChange).
+    bool MondayFirst() const { return FMondayFirst; }
+    void SetMondayFirst(bool Value);
+
     // 休 and 班: the days off of the public holidays and the weekend days worked
     // in exchange, drawn small in the day cell's top-right corner (red 休, dark
     // grey 班) while ShowOffDays is on (off by default). OffDays is the look-up
@@ -187,6 +197,19 @@ public:
     void SetShowOffDays(bool Value);
     const lunar::OffDays& OffDays() const { return FOffDays; }
     void SetOffDays(const lunar::OffDays& Value);
+
+    // The user's own dates (纪念日). A day with one shows its name on the lower
+    // line, in ColorAnniversary, over the lunar day and the Gregorian festival;
+    // where a solar term or lunar festival keeps the line, the cell gets a small
+    // mark in its top-left corner instead. The date line names them too. A
+    // write refills the month (and raises OnChange).
+    const lunar::Anniversaries& Anniversaries() const { return FAnniversaries; }
+    void SetAnniversaries(const lunar::Anniversaries& Value);
+    QColor ColorAnniversary() const { return FColorAnniversary; }
+    void SetColorAnniversary(const QColor& Value) { SetSlotColor(FColorAnniversary, Value); }
+    // The names of the user's dates that fall on a day, in the order of the
+    // list; empty for none or a day that does not exist.
+    QStringList AnniversaryNames(int year, int month, int day) const;
 
     // Days of the shown month (1..31) whose cells carry a small blue dot in
     // their bottom-left corner (white on the selection): the owner's marks, such
@@ -320,6 +343,8 @@ private:
     bool FHideSelection = false;
     bool FTextAntialiasing = true;
     bool FShowOffDays = false;
+    bool FMondayFirst = false;
+    lunar::Anniversaries FAnniversaries;
     lunar::OffDays FOffDays;
     quint32 FMarkedDays = 0; // bit d for day d of the shown month
     int FShownMonth = 0;     // year * 12 + month - 1 of the last fill
@@ -340,6 +365,7 @@ private:
     QColor FColorHoliday{0xFF, 0x80, 0x00};
     QColor FColorLunarHolDay{0x53, 0x53, 0xFF};
     QColor FColorCnHolDay{0xFF, 0x80, 0x00};
+    QColor FColorAnniversary{0xC8, 0x2E, 0x8C};
     QColor FColorSelectedStart{0x00, 0xAE, 0x53};
     QColor FColorSelectedEnd{0x00, 0xD5, 0x65};
     QColor FColorSelectedFrame{0x00, 0x93, 0x46};

@@ -17,6 +17,11 @@ inline constexpr QLatin1String ConfigSetBgFile{"data\\configSetBg.ini"};
 inline constexpr QLatin1String SiteFile{"data\\site.ini"};
 inline constexpr QLatin1String HolidaysFile{"data\\holidays.ini"};
 inline constexpr QLatin1String BackgroundListFile{"Data\\BGPicList.ini"};
+// The user's choices (options_file.h).
+inline constexpr QLatin1String OptionsFile{"Data\\options.ini"};
+// The user's own dates and the reminders shown of them (anniversaries_file.h).
+inline constexpr QLatin1String AnniversariesFile{"Data\\anniversaries.ini"};
+inline constexpr QLatin1String RemindedFile{"Data\\reminded.ini"};
 
 // The background pictures and the wallpaper's work files, and the background
 // a new list starts with.

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QSize>
 #include <QStringList>
 #include <QUrl>
@@ -118,6 +119,17 @@ std::optional<QByteArray> ReadHolidaysFile(const QString& path, qsizetype maxByt
     if (text.size() > maxBytes || file.error() != QFileDevice::NoError)
         return std::nullopt;
     return text;
+}
+
+bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
 }
 
 } // namespace settings

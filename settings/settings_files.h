@@ -56,4 +56,9 @@ QString SitePageAddress(const QString& base, const QString& page);
 // more than maxBytes.
 std::optional<QByteArray> ReadHolidaysFile(const QString& path, qsizetype maxBytes);
 
+// Replaces the file with the bytes through a temporary file beside it, renamed
+// over it once complete: a failed write leaves the old file whole. On failure
+// returns false with the reason in `error`.
+bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+
 } // namespace settings

@@ -57,10 +57,11 @@ void keepMonthMix(const QImage& withMonth, const QString& mixBmpPath)
 // Failures go on to the caller. "Mix.bmp" is written by the round trip, from
 // the picture returned.
 QImage composeFromFiles(TDeskBGSetFrm& set, const QString& notePlainText, const QString& monthPath,
-                        const QString& backgroundPath)
+                        const QString& backgroundPath, QImage drawnMonth)
 {
     const QString contentPath = platform::ResolveIn(set.FPictureDir, settings::ContentImageFile);
-    if (monthPath.isEmpty() || !QFileInfo(monthPath).isFile()) {
+    const bool drawn = !drawnMonth.isNull();
+    if (!drawn && (monthPath.isEmpty() || !QFileInfo(monthPath).isFile())) {
         // The note image alone; it is mixed even when the note is empty, which
         // then changes nothing.
         set.PrepareContent(notePlainText);
@@ -74,7 +75,7 @@ QImage composeFromFiles(TDeskBGSetFrm& set, const QString& notePlainText, const 
     }
 
     set.FOverlayPath = monthPath;
-    QImage month = ReadPicture(monthPath);
+    QImage month = drawn ? std::move(drawnMonth) : ReadPicture(monthPath);
     set.PrepareContent(notePlainText);
     QImage note = set.DrawContentImage(month.width());
     QImage background = ReadPicture(backgroundPath);
@@ -121,7 +122,7 @@ QImage composeFromFiles(TDeskBGSetFrm& set, const QString& notePlainText, const 
 using namespace wallpaper;
 
 ComposeResult imgAppToDeskClick(const QString& notePlainText, const QString& FMonthPicturePath, WallpaperState& state,
-                                QWidget* mainWindow)
+                                QWidget* mainWindow, const std::function<QImage()>& drawMonthPicture)
 {
     EnsureComposerWindows();
     TDeskBGSetFrm& set = *DeskBGSetFrm;
@@ -148,7 +149,8 @@ ComposeResult imgAppToDeskClick(const QString& notePlainText, const QString& FMo
     }
 
     // 3. Composition.
-    const QImage composition = composeFromFiles(set, notePlainText, FMonthPicturePath, backgroundPath);
+    const QImage composition = composeFromFiles(set, notePlainText, FMonthPicturePath, backgroundPath,
+                                                drawMonthPicture ? drawMonthPicture() : QImage());
 
     // 4. JPEG round trip; the wallpaper carries the JPEG's loss. The JPEG is
     // encoded in memory and decoded straight into "Mix.bmp", so that file is

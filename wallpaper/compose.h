@@ -5,7 +5,10 @@
 
 #include "wallpaper/wallpaper_state.h"
 
+#include <QImage>
 #include <QString>
+
+#include <functional>
 
 class QWidget;
 
@@ -31,8 +34,13 @@ void EnsureComposerWindows();
 // picture that cannot be read or written, or a mix outside the background,
 // throws std::runtime_error with its text (the application's error report
 // shows it); the other failures stop silently, as the result says.
+//
+// drawMonthPicture, when given, draws the month picture after the confirmation
+// (the calendar's month as the window shows it, when the week starts on
+// Monday), and that picture is mixed in place of the file at FMonthPicturePath.
 wallpaper::ComposeResult imgAppToDeskClick(const QString& notePlainText, const QString& FMonthPicturePath,
-                                           wallpaper::WallpaperState& state, QWidget* mainWindow = nullptr);
+                                           wallpaper::WallpaperState& state, QWidget* mainWindow = nullptr,
+                                           const std::function<QImage()>& drawMonthPicture = {});
 
 // The click on imgAddToDesk: shows the list window modally, centred on the main
 // window, on state.FBackgroundName as the current background, and reloads the

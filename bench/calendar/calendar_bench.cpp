@@ -4,7 +4,7 @@
 // the offscreen platform gets one screen of each ratio). Goal: a month step
 // under 2 ms at both ratios, so that holding an arrow key or an up-down arrow
 // never lags on a high-density screen either, also with the main window's 休/班
-// marks and the dots of the days with a note.
+// marks, the dots of the days with a note and 200 of the user's own dates.
 
 #include "calendar/chn_calendar_picker.h"
 #include "calendar/draw_grid.h"
@@ -103,6 +103,39 @@ void BM_MonthStepWithMarks(benchmark::State& state)
     }
 }
 BENCHMARK(BM_MonthStepWithMarks)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// 200 of the user's own dates, half lunar (some in leap months, some on day 30)
+// and half Gregorian, spread over the year.
+lunar::Anniversaries ManyAnniversaries()
+{
+    std::vector<lunar::Anniversary> items;
+    for (int i = 0; i < 200; ++i) {
+        const bool lunarDate = i % 2 == 0;
+        const int month = i % 12 + 1;
+        const int day = lunarDate ? (i * 7) % 30 + 1 : (i * 5) % 28 + 1;
+        items.push_back({lunarDate, lunarDate && i % 10 == 0, month, day, "纪念日" + std::to_string(i)});
+    }
+    return lunar::Anniversaries(std::move(items));
+}
+
+// The same month step as in the main window, with 200 of the user's dates:
+// each day of the month looked up among them, names on the lower line, marks.
+void BM_MonthStepWithAnniversaries(benchmark::State& state)
+{
+    auto cal = MakeCalendar(state);
+    cal->SetShowOffDays(true);
+    cal->SetAnniversaries(ManyAnniversaries());
+    const double dates[2] = {Day(2024, 1, 15), Day(2024, 2, 10)};
+    const QSet<int> marks[2] = {{3, 9, 14, 20, 28}, {9, 14, 24}};
+    int i = 0;
+    for (auto _ : state) {
+        cal->SetDateTime(dates[i]);
+        cal->SetMarkedDays(marks[i]);
+        QCoreApplication::sendPostedEvents();
+        i ^= 1;
+    }
+}
+BENCHMARK(BM_MonthStepWithAnniversaries)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // The month fill followed by a full repaint of the control and all its parts.
 void BM_MonthFillAndFullRepaint(benchmark::State& state)

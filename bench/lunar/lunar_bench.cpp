@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "lunar/anniversaries.h"
 #include "lunar/chn_calendar_use.h"
 #include "lunar/date_time.h"
 #include "lunar/lunar_core.h"
@@ -17,6 +18,25 @@ double DateTime(int y, int m, int d) {
     lunar::EncodeDate(y, m, d, dt);
     return dt;
 }
+
+// The look-up of a month's days among 200 of the user's dates (half lunar),
+// as the calendar makes it for every month it shows; per month.
+void BM_AnniversariesOfAMonth(benchmark::State& state) {
+    std::vector<lunar::Anniversary> items;
+    for (int i = 0; i < 200; ++i) {
+        const bool lunarDate = i % 2 == 0;
+        items.push_back({lunarDate, lunarDate && i % 10 == 0, i % 12 + 1,
+                         lunarDate ? (i * 7) % 30 + 1 : (i * 5) % 28 + 1, "x"});
+    }
+    const lunar::Anniversaries dates(std::move(items));
+    int month = 0;
+    for (auto _ : state) {
+        const int m = month++ % 12 + 1;
+        for (int d = 1; d <= lunar::GregorianMonthDays(2024, m); ++d)
+            benchmark::DoNotOptimize(dates.On(2024, m, d).size());
+    }
+}
+BENCHMARK(BM_AnniversariesOfAMonth)->Unit(benchmark::kMicrosecond);
 
 // One SetDate for every day of 1900..2100 per iteration; the figure reported is
 // the time per fill.

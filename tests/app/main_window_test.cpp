@@ -3,6 +3,7 @@
 
 #include "program_fixture.h"
 
+#include "app/anniversary_dlg.h"
 #include "calendar/cal_paint.h"
 #include "calendar/chn_calendar_picker.h"
 #include "calendar/draw_grid.h"
@@ -11,6 +12,10 @@
 #include "widgets/picture.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -65,6 +70,8 @@ private slots:
     void qtTextsAreChinese();
     void taskBarTitleIconAndDesktopName();
     void autostartItem();
+    void weekStartItem();
+    void anniversariesItem();
 
 private:
     std::unique_ptr<ProgramFixture> fx;
@@ -457,6 +464,68 @@ void MainWindowTest::autostartItem()
     };
     run();
     qputenv("XDG_CONFIG_HOME", previous);
+}
+
+// "每周从星期一开始": read from data\options.ini at start, written (keeping the
+// file's other lines) when ticked; while on, the wallpaper's month picture is
+// drawn to agree with the calendar instead of taken from the supplied file.
+void MainWindowTest::weekStartItem()
+{
+    fx->write("Data/options.ini", "# 选项\nFuture=1\nWeekStart=1\n");
+    QVERIFY(start());
+    QAction* item = MainFrm->N_MondayFirst;
+    QCOMPARE(item->text(), QStringLiteral("每周从星期一开始"));
+    QVERIFY(item->isCheckable() && item->isChecked());
+    QVERIFY(MainFrm->chnRili->MondayFirst());
+    QCOMPARE(calendar::HeaderCellText(1, 60, false, MainFrm->chnRili->MondayFirst()), QStringLiteral("星期一"));
+    const std::function<QImage()> draw = MainFrm->MonthPictureDrawer();
+    QVERIFY(draw);
+    QCOMPARE(draw().size(), QSize(350, 300));
+
+    item->trigger();
+    QVERIFY(!item->isChecked());
+    QVERIFY(!MainFrm->chnRili->MondayFirst());
+    QCOMPARE(fx->read("Data/options.ini"), QByteArray("# 选项\nFuture=1\nWeekStart=0\n"));
+    QVERIFY(!MainFrm->MonthPictureDrawer());
+    // A file that cannot be written: reported, and the item keeps its state.
+    QFile::remove(fx->path("Data/options.ini"));
+    QVERIFY(QDir().mkpath(fx->path("Data/options.ini")));
+    item->trigger();
+    QVERIFY(!item->isChecked());
+    QVERIFY(!MainFrm->chnRili->MondayFirst());
+    QCOMPARE(fx->dialogs.shown.size(), 1);
+}
+
+// "纪念日…": the dialog opens over the main window on the file's dates, and
+// the calendar shows what it leaves in the file.
+void MainWindowTest::anniversariesItem()
+{
+    fx->write("Data/anniversaries.ini", "公历 03-20 结婚纪念日\n");
+    QVERIFY(start());
+    const calendar::TChnCalendar* cal = MainFrm->chnRili;
+    QCOMPARE(cal->AnniversaryNames(2024, 3, 20), QStringList{QStringLiteral("结婚纪念日")});
+    QWidget* parentSeen = nullptr;
+    fx->dialogs.runModal = [&](QDialog* d) {
+        parentSeen = d->parentWidget();
+        auto* dlg = static_cast<TAnniversaryDlg*>(d);
+        if (dlg->lstDates->count() != 1)
+            return int(QDialog::Rejected);
+        dlg->cmbKind->setCurrentIndex(1); // 公历
+        dlg->cmbMonth->setCurrentIndex(2); // 3月
+        dlg->cmbDay->setCurrentIndex(24);  // 25日
+        dlg->edtName->setText(QStringLiteral("开学"));
+        dlg->btnAdd->click();
+        return int(QDialog::Accepted);
+    };
+    MainFrm->N_Anniversaries->trigger();
+    QCOMPARE(parentSeen, MainFrm);
+    QCOMPARE(fx->read("Data/anniversaries.ini"), QByteArray("公历 03-20 结婚纪念日\n公历 03-25 开学\n"));
+    QCOMPARE(cal->AnniversaryNames(2024, 3, 25), QStringList{QStringLiteral("开学")});
+    int slot = 0;
+    for (int s = 1; s <= calendar::TChnCalendar::LastDaySlot; ++s)
+        if (cal->DaySlot(s).Valid && cal->DaySlot(s).Day == 25)
+            slot = s;
+    QCOMPARE(cal->DaySlot(slot).CnText, QStringLiteral("开学"));
 }
 
 QTEST_MAIN(MainWindowTest)

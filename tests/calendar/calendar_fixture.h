@@ -2,6 +2,7 @@
 // What the widget tests of the month calendar share: dates as date-time values
 // and a shown calendar whose clock and events the tests control.
 
+#include "calendar/cal_geometry.h"
 #include "calendar/chn_calendar_picker.h"
 #include "calendar/draw_grid.h"
 #include "lunar/date_time.h"
@@ -42,10 +43,10 @@ inline QString Ymd(double dt)
         .arg(d, 2, 10, QLatin1Char('0'));
 }
 
-// Slot of day d of the month shown: weekday of the 1st plus d - 1.
-inline int SlotOfDay(int y, int m, int d)
+// Slot of day d of the month shown: the column of the 1st plus d - 1.
+inline int SlotOfDay(int y, int m, int d, bool mondayFirst = false)
 {
-    return lunar::DayOfWeek(Day(y, m, 1)) + d - 1;
+    return calendar::ColumnOfWeekday(lunar::DayOfWeek(Day(y, m, 1)), mondayFirst) + d - 1;
 }
 
 // The calendar under test and what it raised. A test class derives from it
@@ -99,7 +100,7 @@ protected:
     // The grid cell (column, row) that shows day d of the month shown.
     void CellOfDay(int y, int m, int d, int& col, int& row)
     {
-        const int slot = SlotOfDay(y, m, d);
+        const int slot = SlotOfDay(y, m, d, cal && cal->MondayFirst());
         col = (slot - 1) % 7 + 1;
         row = (slot - 1) / 7 + 1;
     }

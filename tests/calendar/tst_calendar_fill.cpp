@@ -74,6 +74,67 @@ private slots:
             QCOMPARE(cal->WeekNum(row), expected.at(row - 1));
     }
 
+    // With the week starting on Monday the days move one column on (Sunday
+    // last), the weekend columns are the last two, and every row is one ISO week.
+    void mondayFirst_data()
+    {
+        QTest::addColumn<QDate>("month");
+        QTest::addColumn<int>("firstSlot");
+        QTest::addColumn<int>("lastSlot");
+        QTest::addColumn<QStringList>("weeks");
+        QTest::newRow("February 2026 starts on Sunday: the 1st in the last column")
+            << QDate(2026, 2, 1) << 7 << 34 << QStringList{"5", "6", "7", "8", "9", ""};
+        QTest::newRow("March 2026: 31 days from Sunday, last slot") << QDate(2026, 3, 1) << 7 << 37
+                                                                   << QStringList{"9", "10", "11", "12", "13", "14"};
+        QTest::newRow("June 2026 starts on Monday: first slot") << QDate(2026, 6, 1) << 1 << 30
+                                                               << QStringList{"23", "24", "25", "26", "27", ""};
+    }
+    void mondayFirst()
+    {
+        QFETCH(QDate, month);
+        QFETCH(int, firstSlot);
+        QFETCH(int, lastSlot);
+        QFETCH(QStringList, weeks);
+        Make();
+        cal->SetMondayFirst(true);
+        cal->SetDateTime(Day(month.year(), month.month(), 1));
+        for (int slot = 1; slot <= 39; ++slot) {
+            const bool holdsDay = slot >= firstSlot && slot <= lastSlot;
+            QCOMPARE(cal->DaySlot(slot).Valid, holdsDay);
+            if (!holdsDay)
+                continue;
+            const int day = slot - firstSlot + 1;
+            QCOMPARE(cal->DaySlot(slot).Day, day);
+            const int weekday = QDate(month.year(), month.month(), day).dayOfWeek(); // 1 = Monday
+            QCOMPARE(calendar::CellOfSlot(slot).Col, weekday);
+            QCOMPARE(cal->DaySlot(slot).DayColor == QColor(0xFF, 0, 0), weekday >= 6);
+        }
+        for (int row = 1; row <= 6; ++row)
+            QCOMPARE(cal->WeekNum(row), weeks.at(row - 1));
+        QCOMPARE(grid->Col(), (firstSlot - 1) % 7 + 1);
+        QCOMPARE(grid->Row(), (firstSlot - 1) / 7 + 1);
+    }
+
+    // Changing the week's first day keeps the selected day and moves its cell.
+    void mondayFirstSwitch()
+    {
+        Make();
+        cal->SetDateTime(Day(2026, 2, 11)); // a Wednesday
+        changes = 0;
+        cal->SetMondayFirst(true);
+        QCOMPARE(changes, 1);
+        QCOMPARE(Ymd(cal->DateTime()), QStringLiteral("2026-02-11"));
+        QCOMPARE(grid->Col(), 3); // row 1 holds the 1st alone
+        QCOMPARE(grid->Row(), 3);
+        QCOMPARE(cal->DaySlot(calendar::SlotOf(3, 3)).Day, 11);
+        cal->SetMondayFirst(true);
+        QCOMPARE(changes, 1); // no change, no fill
+        cal->SetMondayFirst(false);
+        QCOMPARE(grid->Col(), 4);
+        QCOMPARE(grid->Row(), 2);
+        QCOMPARE(changes, 2);
+    }
+
     // The lower line of every day cell of a month, in the order of the days.
     void monthCellTexts_data()
     {
@@ -349,6 +410,76 @@ private slots:
         cal->SetMarkedDays({1});
         cal->SetDateTime(Day(2025, 3, 20)); // the same month of another year
         QVERIFY(cal->MarkedDays().isEmpty());
+    }
+
+    // ---- the user's own dates ------------------------------------------------
+
+    // The user's name takes the lower line over the lunar day and the
+    // Gregorian festival; a solar term or lunar festival keeps it and the cell
+    // is marked instead.
+    void anniversaryLineAndMark_data()
+    {
+        QTest::addColumn<int>("day");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("own");  // in the user's colour
+        QTest::addColumn<bool>("mark");
+        QTest::newRow("2024-02-06 over the lunar day 廿七") << 6 << QStringLiteral("爸爸生日") << true << false;
+        QTest::newRow("2024-02-14 over 情人节") << 14 << QStringLiteral("结婚纪念日") << true << false;
+        QTest::newRow("2024-02-04 立春 keeps the line") << 4 << QStringLiteral("立春") << false << true;
+        QTest::newRow("2024-02-10 春节 keeps the line") << 10 << QStringLiteral("春节") << false << true;
+        QTest::newRow("2024-02-08 over 廿九: two dates") << 8 << QStringLiteral("小年夜、外婆生日") << true << false;
+        QTest::newRow("2024-02-07 none") << 7 << QStringLiteral("廿八") << false << false;
+    }
+    void anniversaryLineAndMark()
+    {
+        QFETCH(int, day);
+        QFETCH(QString, text);
+        QFETCH(bool, own);
+        QFETCH(bool, mark);
+        const auto item = [](bool lunarDate, int month, int d, const char* name) {
+            return lunar::Anniversary{lunarDate, false, month, d, name};
+        };
+        const lunar::Anniversaries dates({item(true, 12, 27, "爸爸生日"), item(false, 2, 14, "结婚纪念日"),
+                                          item(false, 2, 4, "立春生日"), item(true, 1, 1, "新年"),
+                                          item(false, 2, 8, "小年夜"), item(true, 12, 29, "外婆生日")});
+        Make();
+        cal->SetDateTime(Day(2024, 2, day));
+        changes = 0;
+        cal->SetAnniversaries(dates);
+        QCOMPARE(changes, 1);
+        const calendar::TcnDateInf& s = cal->DaySlot(SlotOfDay(2024, 2, day));
+        QCOMPARE(s.CnText, text);
+        QCOMPARE(s.CnColor == cal->ColorAnniversary(), own);
+        QCOMPARE(s.AnniversaryMark, mark);
+        // The date line names them; the query gives them one by one.
+        const QStringList names = cal->AnniversaryNames(2024, 2, day);
+        const QString line = cal->findChild<QLabel*>("FDateLineLabel")->text();
+        QCOMPARE(line.endsWith(QStringLiteral(" 纪念日：") + names.join(QStringLiteral("、"))), !names.isEmpty());
+        QCOMPARE(names.isEmpty(), !own && !mark);
+    }
+
+    // The mark in the top-left corner is drawn in the user's colour; the
+    // cell's lower line stays the solar term.
+    void anniversaryMarkIsDrawn()
+    {
+        Make(QSize(419, 250));
+        cal->SetDateTime(Day(2024, 2, 20));
+        int col = 0, row = 0;
+        CellOfDay(2024, 2, 4, col, row);
+        const QImage before = GrabCell(col, row);
+        cal->SetAnniversaries(lunar::Anniversaries({lunar::Anniversary{false, false, 2, 4, "立春生日"}}));
+        const QImage after = GrabCell(col, row);
+        QRect changed;
+        int own = 0;
+        for (int y = 0; y < after.height(); ++y)
+            for (int x = 0; x < after.width(); ++x)
+                if (after.pixel(x, y) != before.pixel(x, y)) {
+                    changed |= QRect(x, y, 1, 1);
+                    own += QColor(after.pixel(x, y)) == cal->ColorAnniversary();
+                }
+        QVERIFY(!changed.isEmpty());
+        QVERIFY2(changed.right() < after.width() / 3 && changed.bottom() < after.height() / 2, "top left only");
+        QVERIFY(own >= 6);
     }
 
 };

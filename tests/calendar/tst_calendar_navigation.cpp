@@ -121,6 +121,55 @@ private slots:
         QCOMPARE(dateClicks, 0); // no mouse press has set the click flag
     }
 
+    // With the week starting on Monday (February 2026: the 1st, a Sunday, in the
+    // last column) the keys move along the new columns and stop at the grid's
+    // edges as before.
+    void arrowKeysMondayFirst_data()
+    {
+        QTest::addColumn<QDate>("start");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QDate>("expected");
+        QTest::newRow("Sunday 1st: right into the filler") << QDate(2026, 2, 1) << int(Qt::Key_Right) << QDate(2026, 2, 1);
+        QTest::newRow("Sunday 1st: left onto an empty cell") << QDate(2026, 2, 1) << int(Qt::Key_Left) << QDate(2026, 2, 1);
+        QTest::newRow("Sunday 1st: down a week") << QDate(2026, 2, 1) << int(Qt::Key_Down) << QDate(2026, 2, 8);
+        QTest::newRow("Monday 2nd: left into the week numbers") << QDate(2026, 2, 2) << int(Qt::Key_Left) << QDate(2026, 2, 2);
+        QTest::newRow("Monday 2nd: up onto an empty cell") << QDate(2026, 2, 2) << int(Qt::Key_Up) << QDate(2026, 2, 2);
+        QTest::newRow("Saturday 7th: right to Sunday") << QDate(2026, 2, 7) << int(Qt::Key_Right) << QDate(2026, 2, 8);
+        QTest::newRow("Saturday 28th: down onto an information text") << QDate(2026, 2, 28) << int(Qt::Key_Down) << QDate(2026, 2, 28);
+    }
+    void arrowKeysMondayFirst()
+    {
+        QFETCH(QDate, start);
+        QFETCH(int, key);
+        QFETCH(QDate, expected);
+        Make();
+        cal->SetMondayFirst(true);
+        cal->SetDateTime(Day(start.year(), start.month(), start.day()));
+        changes = 0;
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key(key));
+        QCOMPARE(Ymd(cal->DateTime()), expected.toString(Qt::ISODate));
+        QCOMPARE(changes, start == expected ? 0 : 1);
+        int col = 0, row = 0;
+        CellOfDay(expected.year(), expected.month(), expected.day(), col, row);
+        QCOMPARE(grid->Col(), col);
+        QCOMPARE(grid->Row(), row);
+    }
+
+    // A click selects the day under the pointer in the Monday-first grid.
+    void clickMondayFirst()
+    {
+        Make();
+        cal->SetMondayFirst(true);
+        cal->SetDateTime(Day(2026, 2, 10));
+        ClickCell(7, 1);
+        QCOMPARE(Ymd(cal->DateTime()), QStringLiteral("2026-02-01"));
+        ClickCell(1, 1); // before the 1st: empty
+        QCOMPARE(Ymd(cal->DateTime()), QStringLiteral("2026-02-01"));
+        ClickCell(1, 5);
+        QCOMPARE(Ymd(cal->DateTime()), QStringLiteral("2026-02-23"));
+    }
+
     void dateClickNeedsAnEarlierPress()
     {
         Make();

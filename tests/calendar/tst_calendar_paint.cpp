@@ -232,6 +232,7 @@ private slots:
         QTest::newRow("38 px: short Saturday") << 7 << 38 << false << QStringLiteral("六");
         QTest::newRow("39 px: long Sunday") << 1 << 39 << false << QStringLiteral("星期日");
         QTest::newRow("39 px: long Wednesday") << 4 << 39 << false << QStringLiteral("星期三");
+        QTest::newRow("39 px: long Monday") << 2 << 39 << false << QStringLiteral("星期一");
         QTest::newRow("week column shown") << 0 << 18 << true << QStringLiteral("W");
         QTest::newRow("week column hidden") << 0 << 6 << false << QString();
         QTest::newRow("filler") << 8 << 12 << true << QString();
@@ -243,6 +244,10 @@ private slots:
         QFETCH(bool, showWeekNum);
         QFETCH(QString, expected);
         QCOMPARE(calendar::HeaderCellText(col, width, showWeekNum), expected);
+        // The week starting on Monday shows the same names one column earlier,
+        // Sunday last.
+        if (col >= 1 && col <= 7)
+            QCOMPARE(calendar::HeaderCellText(col == 1 ? 7 : col - 1, width, showWeekNum, true), expected);
         QCOMPARE(calendar::WeekDayName(0, true), QString());
         QCOMPARE(calendar::WeekDayName(8, false), QString());
     }

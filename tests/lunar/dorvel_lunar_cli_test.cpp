@@ -64,6 +64,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadInputTest, testing::Values(
     BadInput{"unknown_option", "--week"},
     BadInput{"month_missing", "--month"},
     BadInput{"month_with_day", "--month 2024-02-10"},
+    BadInput{"month_both_week_starts", "--month 2024-02 --monday --sunday"},
+    BadInput{"month_only_week_start", "--month --monday"},
     BadInput{"tsv_one_date", "--tsv 2024-01-01"},
     BadInput{"tsv_backwards", "--tsv 2024-02-02 2024-02-01"},
     BadInput{"tsv_beyond", "--tsv 2100-12-01 2101-01-01"},
@@ -165,8 +167,8 @@ protected:
         std::filesystem::create_directory(Dir + "/Data"); // found whatever its letter case
     }
     void TearDown() override { std::filesystem::remove_all(Dir); }
-    void Write(const std::string& text) {
-        std::ofstream(Dir + "/Data/holidays.ini", std::ios::binary) << text;
+    void Write(const std::string& text, const std::string& name = "holidays.ini") {
+        std::ofstream(Dir + "/Data/" + name, std::ios::binary) << text;
     }
     std::string Dir;
 };
@@ -181,6 +183,45 @@ TEST_F(UserFileTest, AddsAndOverridesDays) {
     const ToolRun warning = RunTool("2024-02-18", true, Dir);
     EXPECT_NE(warning.Output.find("holidays.ini 第 4 行"), std::string::npos) << warning.Output;
     EXPECT_EQ(warning.Status, 0) << "a bad line is no failure of the command";
+}
+
+// The month grid starts its weeks as the calendar does (data\options.ini), unless
+// told otherwise. February 2026 begins on a Sunday.
+TEST_F(UserFileTest, MonthGridFollowsTheWeekStart) {
+    const std::string sundayHeader = "   日      一      二      三      四      五      六\n";
+    const std::string mondayHeader = "   一      二      三      四      五      六      日\n";
+    const std::string sundayFirstRow = "\n   1       2       3       4       5       6       7\n";
+    const std::string mondayFirstRow = "\n" + std::string(48, ' ') + "   1\n";
+    const auto check = [&](const std::string& args, bool monday) {
+        const ToolRun run = RunTool("--month 2026-02" + args, false, Dir);
+        ASSERT_EQ(run.Status, 0);
+        EXPECT_NE(run.Output.find(monday ? mondayHeader : sundayHeader), std::string::npos) << args << run.Output;
+        EXPECT_NE(run.Output.find(monday ? mondayFirstRow : sundayFirstRow), std::string::npos) << args << run.Output;
+    };
+    check("", false);
+    check(" --monday", true);
+    Write("# 选项\r\nOther=x\r\n weekstart = 1 \r\n", "options.ini");
+    check("", true);
+    check(" --sunday", false);
+    check(" --monday", true);
+    Write("\xEF\xBB\xBFWeekStart=0\n", "options.ini");
+    check("", false);
+}
+
+// The card names the user's dates of data\anniversaries.ini that fall on the day.
+TEST_F(UserFileTest, CardNamesTheUsersDates) {
+    Write("农历 08-06 妈妈生日\n公历 09-08 开学\n坏的一行\n公历 02-29 四年一次\n", "anniversaries.ini");
+    const ToolRun card = RunTool("2024-09-08", false, Dir); // 八月初六
+    EXPECT_EQ(card.Status, 0);
+    EXPECT_NE(card.Output.find("\n纪念日：妈妈生日、开学\n"), std::string::npos) << card.Output;
+    EXPECT_NE(RunTool("2025-02-28", false, Dir).Output.find("\n纪念日：四年一次\n"), std::string::npos);
+    EXPECT_EQ(RunTool("2024-09-09", false, Dir).Output.find("纪念日"), std::string::npos);
+    const ToolRun warning = RunTool("2024-09-08", true, Dir);
+    EXPECT_NE(warning.Output.find("anniversaries.ini 第 3 行"), std::string::npos) << warning.Output;
+    // A file too large to be such a list is left aside, with a word.
+    Write("公历 09-08 开学\n" + std::string(1 << 20, '#'), "anniversaries.ini");
+    EXPECT_EQ(RunTool("2024-09-08", false, Dir).Output.find("纪念日"), std::string::npos);
+    EXPECT_NE(RunTool("2024-09-08", true, Dir).Output.find("无法读取"), std::string::npos);
 }
 
 TEST_F(UserFileTest, UnreadableFileLeavesTheBuiltInTable) {

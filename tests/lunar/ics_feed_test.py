@@ -4,8 +4,10 @@
 import collections
 import datetime
 import os
+import shutil
 import subprocess
 import sys
+import tempfile
 import unittest
 
 import icalendar
@@ -75,6 +77,57 @@ class FeedTest(unittest.TestCase):
         self.assertEqual(feed("2024-01-01", "2024-03-31", stamp=1700000000),
                          feed("2024-01-01", "2024-03-31", stamp=1700000000))
         self.assertIn(b"DTSTAMP:20231114T221320Z\r\n", feed("2024-01-01", "2024-01-31", stamp=1700000000))
+
+
+class AnniversaryFeedTest(unittest.TestCase):
+    """The user's own dates of data/anniversaries.ini in the feed."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.dir = tempfile.mkdtemp(prefix="dorvel-ics-")
+        tool = os.path.join(cls.dir, "dorvel-lunar")
+        shutil.copy(TOOL, tool)
+        os.mkdir(os.path.join(cls.dir, "Data"))
+        with open(os.path.join(cls.dir, "Data", "anniversaries.ini"), "w", encoding="utf-8") as f:
+            f.write("# 家里的日子\n农历 08-06 妈妈生日\n农历 闰02-01 闰月生日\n公历 02-29 四年一次\n"
+                    "农历 12-20 腊月生日\n不是一行\n")
+        run = subprocess.run([tool, "--ics", "2023-01-01", "2025-12-31"], check=True, capture_output=True)
+        cls.stderr = run.stderr.decode("utf-8")
+        cls.events = [e for e in icalendar.Calendar.from_ical(run.stdout).walk("VEVENT")
+                      if str(e["CATEGORIES"].cats[0]) == "纪念日"]
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.dir)
+
+    def days_of(self, name):
+        return [e.decoded("DTSTART").isoformat() for e in self.events if str(e["SUMMARY"]) == name]
+
+    def test_each_date_once_a_year_by_its_rules(self):
+        self.assertEqual(self.days_of("妈妈生日"), ["2023-09-20", "2024-09-08", "2025-09-27"])
+        # 2023 has its leap second month; the other years fall on the ordinary one.
+        self.assertEqual(self.days_of("闰月生日"), ["2023-03-22", "2024-03-10", "2025-02-28"])
+        self.assertEqual(self.days_of("四年一次"), ["2023-02-28", "2024-02-29", "2025-02-28"])
+        # 腊月二十 of the lunar years 2022 to 2025, the last in January 2026 beyond the range.
+        self.assertEqual(self.days_of("腊月生日"), ["2023-01-11", "2024-01-30", "2025-01-19"])
+
+    def test_uid_per_date_and_year_stable(self):
+        uids = [str(e["UID"]) for e in self.events]
+        self.assertEqual(len(uids), len(set(uids)))
+        twelfth = sorted(str(e["UID"]) for e in self.events if str(e["SUMMARY"]) == "腊月生日")
+        self.assertTrue(twelfth[0].endswith("-2022@dorvel-lunar"), twelfth)  # its lunar year
+        self.assertTrue(twelfth[2].endswith("-2024@dorvel-lunar"), twelfth)
+        run = subprocess.run([os.path.join(self.dir, "dorvel-lunar"), "--ics", "2024-09-01", "2024-09-30"],
+                             check=True, capture_output=True)
+        again = [str(e["UID"]) for e in icalendar.Calendar.from_ical(run.stdout).walk("VEVENT")
+                 if str(e["SUMMARY"]) == "妈妈生日"]
+        self.assertEqual(len(again), 1)
+        self.assertIn(again[0], uids)
+
+    def test_description_and_bad_line(self):
+        mother = [e for e in self.events if str(e["SUMMARY"]) == "妈妈生日"][0]
+        self.assertTrue(str(mother["DESCRIPTION"]).startswith("纪念日：农历八月初六"))
+        self.assertIn("第 6 行", self.stderr)
 
 
 if __name__ == "__main__":

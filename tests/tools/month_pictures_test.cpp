@@ -1,7 +1,7 @@
 // The supplied month pictures: drawn by the calendar control on white, without
 // a selection, one file per month in the program directory.
 
-#include "tools/month_pictures/month_picture.h"
+#include "calendar/month_picture.h"
 
 #include "platform/fonts.h"
 #include "wallpaper/bmp_file.h"
@@ -15,8 +15,8 @@
 
 namespace {
 
-using month_pictures::DrawMonthPicture;
-using month_pictures::MonthPictureName;
+using calendar::DrawMonthPicture;
+using calendar::MonthPictureName;
 
 // The selected day's green gradient (#00AE53 to #00D565) and its frame (#009346).
 bool IsSelectionColour(QRgb c)
@@ -67,6 +67,52 @@ TEST(MonthPicture, HasHardEdgedLettersOnly)
                     other.insert(c);
         EXPECT_TRUE(other.isEmpty()) << year << "-" << month << ": " << other.size() << " blended colours";
     }
+}
+
+// The pixels of one colour in a rectangle of a picture, as a mask.
+QImage ColourMask(const QImage& picture, const QRect& rect, QRgb colour)
+{
+    QImage mask(rect.size(), QImage::Format_Mono);
+    for (int y = 0; y < rect.height(); ++y)
+        for (int x = 0; x < rect.width(); ++x)
+            mask.setPixel(x, y, (picture.pixel(rect.x() + x, rect.y() + y) & 0xFFFFFF) == colour ? 1 : 0);
+    return mask;
+}
+
+// Drawn for a week that starts on Monday (as the wallpaper does while the
+// calendar shows such weeks): the first header is 星期一, the last two are the
+// red weekend, and the 休/班 marks are there when asked for.
+TEST(MonthPicture, MondayFirstWithMarks)
+{
+    const lunar::OffDays offDays;
+    calendar::MonthPictureOptions options;
+    options.MondayFirst = true;
+    const QImage monday = DrawMonthPicture(2026, 2, options);
+    const QImage sunday = DrawMonthPicture(2026, 2);
+    ASSERT_EQ(monday.size(), QSize(350, 300));
+    // The control as the picture draws it: 350 x 300 without the title, the
+    // grid at (2, 2); seven columns of (346 - 6) / 7 - 1 pixels after the
+    // 6-pixel first column, and an 18-pixel header row.
+    const int colWidth = (346 - 6) / 7 - 1;
+    const auto header = [&](int col) { return QRect(2 + 6 + (col - 1) * colWidth, 2, colWidth, 14); };
+    constexpr QRgb Grey = 0x4F4F4F, Red = 0xFF0000;
+    // 星期一: column 1 of the Monday week, column 2 of the Sunday week.
+    EXPECT_EQ(ColourMask(monday, header(1), Grey), ColourMask(sunday, header(2), Grey));
+    EXPECT_NE(ColourMask(monday, header(1), Grey), ColourMask(monday, header(2), Grey)) << "星期一, then 星期二";
+    // 星期日 last, in red; 星期六 before it.
+    EXPECT_EQ(ColourMask(monday, header(7), Red), ColourMask(sunday, header(1), Red));
+    EXPECT_EQ(ColourMask(monday, header(6), Red), ColourMask(sunday, header(7), Red));
+
+    // With the marks: 休 of 春节 (15 to 23 February) in red, 班 on the 14th and 28th.
+    options.OffDays = &offDays;
+    const QImage marked = DrawMonthPicture(2026, 2, options);
+    EXPECT_NE(marked, monday);
+    int markPixels = 0;
+    for (int y = 0; y < marked.height(); ++y)
+        for (int x = 0; x < marked.width(); ++x)
+            if ((marked.pixel(x, y) & 0xFFFFFF) == 0xE00000 || (marked.pixel(x, y) & 0xFFFFFF) == 0x505050)
+                ++markPixels;
+    EXPECT_GT(markPixels, 50);
 }
 
 TEST(MonthPicture, FileNamesAreSixDigits)

@@ -93,6 +93,35 @@ TEST_F(ComposeTest, MonthPictureAndNoteSitUnderEachOtherAt50FromTheRightEdge)
     EXPECT_EQ(desktop.applied.first(), pic(QStringLiteral("Mix.bmp"))) << "Mix.Bmp resolves to the file written";
 }
 
+// A month picture drawn at the click (the calendar's own month while the week
+// starts on Monday) takes the place of the file, which need not exist; it is
+// drawn only once the action goes ahead.
+TEST_F(ComposeTest, ADrawnMonthPictureTakesThePlaceOfTheFile)
+{
+    writeBmp(QStringLiteral("source/Month/202405.bmp"), Solid(350, 300, qRgb(0, 0, 200)));
+    int drawn = 0;
+    const auto draw = [&] {
+        ++drawn;
+        return Solid(350, 300, qRgb(200, 0, 0));
+    };
+    state.AskBeforeApply = true;
+    state.ApplyConfirmed = false;
+    tickAndConfirm = false;
+    dialogs.runModal = answerBox; // the confirmation box cancelled
+    ASSERT_EQ(imgAppToDeskClick(QString(), monthPath, state, nullptr, draw), wallpaper::ComposeResult::Cancelled);
+    EXPECT_EQ(drawn, 0);
+
+    state.AskBeforeApply = false;
+    QFile::remove(monthPath);
+    ASSERT_EQ(imgAppToDeskClick(QStringLiteral("记事"), monthPath, state, nullptr, draw),
+              wallpaper::ComposeResult::Applied);
+    EXPECT_EQ(drawn, 1);
+    const QImage mix = MixPicFrm->imgmix;
+    EXPECT_EQ(mix.pixel(624, 30), qRgb(150, 50, 50));
+    EXPECT_EQ(mix.pixel(973, 329), qRgb(150, 50, 50));
+    EXPECT_FALSE(changedArea(mix.copy(0, 330, 1024, 438)).isEmpty()) << "the note under it";
+}
+
 TEST_F(ComposeTest, WithoutMonthPictureTheNoteImageAloneGoesAtRow30)
 {
     ASSERT_EQ(run(QStringLiteral("一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十")),

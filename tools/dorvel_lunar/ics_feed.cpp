@@ -27,6 +27,7 @@ struct Event {
     std::string_view Kind; // part of the UID: one event of a kind per day
     std::string Summary;
     std::string_view Category;
+    std::string Uid = {}; // a UID of its own instead of the day's and the kind's
 };
 
 class FeedWriter {
@@ -47,7 +48,7 @@ public:
         lunar::DecodeDate(day + 1, ny, nm, nd);
         const std::string date = DateValue(y, m, d);
         Line("BEGIN:VEVENT");
-        Line("UID:" + date + "-" + std::string(event.Kind) + "@dorvel-lunar");
+        Line("UID:" + (event.Uid.empty() ? date + "-" + std::string(event.Kind) : event.Uid) + "@dorvel-lunar");
         Line("DTSTAMP:" + FStamp);
         Line("DTSTART;VALUE=DATE:" + date);
         Line("DTEND;VALUE=DATE:" + DateValue(ny, nm, nd));
@@ -115,7 +116,8 @@ std::string IcsFold(std::string_view line) {
     return out;
 }
 
-bool WriteIcsFeed(std::FILE* out, double from, double to, const lunar::OffDays& offDays, std::time_t stamp) {
+bool WriteIcsFeed(std::FILE* out, double from, double to, const lunar::OffDays& offDays, std::time_t stamp,
+                  const lunar::Anniversaries& anniversaries) {
     FeedWriter feed(out, stamp);
     feed.Line("BEGIN:VCALENDAR");
     feed.Line("VERSION:2.0");
@@ -135,6 +137,15 @@ bool WriteIcsFeed(std::FILE* out, double from, double to, const lunar::OffDays& 
         if (!cal.FCnHolDay.empty()) feed.Write({"lunar-festival", cal.FCnHolDay, "农历节日"}, day, description);
         const lunar::OffDays::Entry off = offDays.EntryOf(y, m, d);
         if (off.Kind != lunar::OffDay::None) feed.Write({"offday", OffDaySummary(off), "假日"}, day, description);
+        for (const int i : anniversaries.On(y, m, d)) {
+            const lunar::Anniversary& a = anniversaries.Items()[static_cast<std::size_t>(i)];
+            // One event per date and year: the lunar year of a lunar date, whose
+            // day may lie in January of the next Gregorian year.
+            const int year = a.Lunar ? cal.FCnYearNo : y;
+            feed.Write({"anniversary", a.Name, "纪念日",
+                        "anniversary-" + lunar::AnniversaryKey(a) + "-" + std::to_string(year)},
+                       day, "纪念日：" + lunar::AnniversaryDateText(a) + (description.empty() ? "" : "，" + description));
+        }
     }
     feed.Line("END:VCALENDAR");
     return feed.Flush();

@@ -2,16 +2,20 @@
 //
 //   dorvel-lunar                   today's card
 //   dorvel-lunar 2024-02-10        the card of a day
-//   dorvel-lunar --month 2024-02   a month as a grid, weeks starting on Sunday
+//   dorvel-lunar --month 2024-02 [--monday|--sunday]
+//                                  a month as a grid, weeks starting as in the
+//                                  calendar (data\options.ini), or as told
 //   dorvel-lunar --tsv FROM TO     one tab-separated line per day, with a header
-//   dorvel-lunar --ics FROM TO     an iCalendar file of solar terms, festivals and 休/班 days
+//   dorvel-lunar --ics FROM TO     an iCalendar file of solar terms, festivals, 休/班 days
+//                                  and the user's own dates
 //   dorvel-lunar --lunar 2024-01-15 [--leap]
 //                                  the card of the day of a lunar date (--leap: in the leap month)
 //
 // Dates are YYYY-MM-DD of the Gregorian calendar (proleptic before 1582), years
 // 1..2100. Bad input gets one line on standard error and exit status 2. Days off
 // and weekend days worked (休/班) come from the built-in table and the calendar's
-// file data\holidays.ini beside the executable.
+// file data\holidays.ini beside the executable, the user's own dates (纪念日) from
+// its data\anniversaries.ini.
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +26,7 @@
 #include <string_view>
 #include <vector>
 
+#include "lunar/anniversaries.h"
 #include "lunar/chn_calendar_use.h"
 #include "lunar/date_time.h"
 #include "lunar/lunar_core.h"
@@ -103,6 +108,26 @@ const lunar::OffDays& OffDays() {
     return days;
 }
 
+// The user's own dates of data\anniversaries.ini, read once on first use; a
+// line that cannot be read is named on standard error.
+const lunar::Anniversaries& Anniversaries() {
+    static const lunar::Anniversaries dates = [] {
+        const lunar_cli::DataFile file = lunar_cli::ReadDataFile(lunar_cli::ExecutableDir(), "anniversaries.ini");
+        if (file.Path.empty()) return lunar::Anniversaries();
+        if (!file.Read) {
+            std::fprintf(stderr, "dorvel-lunar: 无法读取 %s（文件无法打开或大于 1 MiB），不显示纪念日\n",
+                         file.Path.c_str());
+            return lunar::Anniversaries();
+        }
+        lunar::AnniversaryText text = lunar::ParseAnniversaries(file.Text);
+        for (const int line : text.BadLines)
+            std::fprintf(stderr, "dorvel-lunar: %s 第 %d 行不是“农历 08-06 名称”或“公历 05-20 名称”，已跳过\n",
+                         file.Path.c_str(), line);
+        return lunar::Anniversaries(std::move(text.Items));
+    }();
+    return dates;
+}
+
 // ---- The card of one day ---------------------------------------------------------
 
 int PrintCard(const Date& date) {
@@ -126,6 +151,10 @@ int PrintCard(const Date& date) {
     std::string festivals = cal.FHoliday;
     if (!cal.FCnHolDay.empty()) festivals += (festivals.empty() ? "" : "、") + cal.FCnHolDay;
     if (!festivals.empty()) out += "节日：" + festivals + "\n";
+    std::string names;
+    for (const int i : Anniversaries().On(date.Year, date.Month, date.Day))
+        names += (names.empty() ? "" : "、") + Anniversaries().Items()[static_cast<std::size_t>(i)].Name;
+    if (!names.empty()) out += "纪念日：" + names + "\n";
     switch (OffDays().Of(date.Year, date.Month, date.Day)) {
     case lunar::OffDay::Rest: out += "假日：休\n"; break;
     case lunar::OffDay::Work: out += "假日：调休上班\n"; break;
@@ -148,9 +177,10 @@ std::string CellText(const lunar::TChnCal& cal) {
     return text;
 }
 
-int PrintMonth(const Date& month) {
+int PrintMonth(const Date& month, bool mondayFirst) {
     constexpr int CellWidth = 8;
-    static constexpr const char* WeekHeader[7] = {"日", "一", "二", "三", "四", "五", "六"};
+    static constexpr const char* SundayHeader[7] = {"日", "一", "二", "三", "四", "五", "六"};
+    static constexpr const char* MondayHeader[7] = {"一", "二", "三", "四", "五", "六", "日"};
     const Date first{month.Year, month.Month, 1};
     const double firstDt = DateTimeOf(first);
     // Month length in the proleptic Gregorian calendar of the date-time values
@@ -162,10 +192,11 @@ int PrintMonth(const Date& month) {
     const std::string title = std::to_string(month.Year) + "年" + std::to_string(month.Month) + "月";
     out += TrimmedRight(Centered(title, CellWidth * 7)) + "\n";
     std::string header;
-    for (const char* name : WeekHeader) header += Centered(name, CellWidth);
+    for (const char* name : mondayFirst ? MondayHeader : SundayHeader) header += Centered(name, CellWidth);
     out += TrimmedRight(header) + "\n";
 
-    const int lead = lunar::DayOfWeek(firstDt) - 1; // empty cells before day 1
+    // Empty cells before day 1: the days of its week before it.
+    const int lead = (lunar::DayOfWeek(firstDt) - 1 + (mondayFirst ? 6 : 0)) % 7;
     std::string numbers, texts;
     for (int i = 0; i < lead; ++i) {
         numbers += std::string(CellWidth, ' ');
@@ -249,7 +280,7 @@ std::time_t FeedStamp() {
 }
 
 int PrintIcs(const Date& from, const Date& to) {
-    if (!lunar_cli::WriteIcsFeed(stdout, DateTimeOf(from), DateTimeOf(to), OffDays(), FeedStamp()) ||
+    if (!lunar_cli::WriteIcsFeed(stdout, DateTimeOf(from), DateTimeOf(to), OffDays(), FeedStamp(), Anniversaries()) ||
         std::fflush(stdout) != 0)
         return Fail("写出结果失败");
     return 0;
@@ -302,7 +333,7 @@ int PrintLunarLookUp(const std::vector<std::string_view>& args) {
 
 void PrintUsage(std::FILE* to) {
     std::fputs("用法：dorvel-lunar [YYYY-MM-DD]\n"
-               "      dorvel-lunar --month YYYY-MM\n"
+               "      dorvel-lunar --month YYYY-MM [--monday|--sunday]   每周从星期一或星期日开始\n"
                "      dorvel-lunar --tsv FROM TO\n"
                "      dorvel-lunar --ics FROM TO        节气、节日与休/班的日历文件（iCalendar）\n"
                "      dorvel-lunar --lunar YYYY-MM-DD [--leap]   农历日期对应的一天，--leap 表示闰月\n"
@@ -322,9 +353,25 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (args[0] == "--month") {
-        if (args.size() != 2) return Fail("--month 需要一个 YYYY-MM 形式的月份");
-        const auto month = ParseDate(args[1], false, error);
-        return month ? PrintMonth(*month) : Fail(error);
+        // The week starts as in the calendar (data\options.ini), unless --monday
+        // or --sunday says otherwise.
+        std::optional<bool> mondayFirst;
+        std::optional<std::string_view> monthText;
+        for (auto arg = args.begin() + 1; arg != args.end(); ++arg) {
+            if ((*arg == "--monday" || *arg == "--sunday") && !mondayFirst)
+                mondayFirst = *arg == "--monday";
+            else if (!monthText && !arg->starts_with("--"))
+                monthText = *arg;
+            else
+                return Fail("--month 需要一个 YYYY-MM 形式的月份，可另加 --monday 或 --sunday");
+        }
+        if (!monthText) return Fail("--month 需要一个 YYYY-MM 形式的月份");
+        const auto month = ParseDate(*monthText, false, error);
+        if (!month) return Fail(error);
+        if (!mondayFirst)
+            mondayFirst = lunar_cli::WeekStartsMonday(
+                lunar_cli::ReadDataFile(lunar_cli::ExecutableDir(), "options.ini").Text);
+        return PrintMonth(*month, *mondayFirst);
     }
     if (args[0] == "--tsv" || args[0] == "--ics") {
         if (args.size() != 3) return Fail(std::string(args[0]) + " 需要起止两个 YYYY-MM-DD 形式的日期");

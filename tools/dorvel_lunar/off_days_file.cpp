@@ -29,6 +29,12 @@ std::filesystem::path Entry(const std::filesystem::path& dir, const std::string&
     return dir / *std::min_element(matches.begin(), matches.end());
 }
 
+std::string Trimmed(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(" \t\r");
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+}
+
 constexpr std::size_t MaxFileSize = lunar::MaxUserFileBytes;
 
 bool ReadWhole(const std::filesystem::path& file, std::string& text) {
@@ -53,22 +59,46 @@ std::string LineList(const std::vector<int>& lines) {
 
 } // namespace
 
+DataFile ReadDataFile(const std::filesystem::path& programDir, const std::string& name) {
+    DataFile file;
+    const std::filesystem::path dataDir = Entry(programDir, "data");
+    if (dataDir.empty()) return file;
+    file.Path = Entry(dataDir, name);
+    if (file.Path.empty()) return file;
+    file.Read = ReadWhole(file.Path, file.Text);
+    if (!file.Read) file.Text.clear();
+    return file;
+}
+
 lunar::OffDays LoadOffDays(const std::filesystem::path& programDir, std::vector<std::string>& warnings) {
     lunar::OffDays days;
-    const std::filesystem::path dataDir = Entry(programDir, "data");
-    if (dataDir.empty()) return days;
-    const std::filesystem::path file = Entry(dataDir, "holidays.ini");
-    if (file.empty()) return days;
-    std::string text;
-    if (!ReadWhole(file, text)) {
-        warnings.push_back("无法读取 " + file.string() + "，只用内置的假日表");
+    const DataFile file = ReadDataFile(programDir, "holidays.ini");
+    if (file.Path.empty()) return days;
+    const std::string& text = file.Text;
+    if (!file.Read) {
+        warnings.push_back("无法读取 " + file.Path.string() + "，只用内置的假日表");
         return days;
     }
     const std::vector<int> bad = days.AddUserText(text);
     if (!bad.empty())
-        warnings.push_back(file.string() + " 第 " + LineList(bad) +
+        warnings.push_back(file.Path.string() + " 第 " + LineList(bad) +
                            " 行不是“YYYY-MM-DD 休”或“YYYY-MM-DD 班”，已跳过");
     return days;
+}
+
+bool WeekStartsMonday(const std::string& optionsText) {
+    std::size_t start = optionsText.starts_with("\xEF\xBB\xBF") ? 3 : 0; // a byte-order mark
+    while (start < optionsText.size()) {
+        std::size_t end = optionsText.find('\n', start);
+        if (end == std::string::npos) end = optionsText.size();
+        const std::string line = Trimmed(optionsText.substr(start, end - start));
+        start = end + 1;
+        const std::size_t eq = line.find('=');
+        if (line.empty() || line[0] == '#' || eq == std::string::npos || eq == 0) continue;
+        // The first line of the key counts, as in the calendar.
+        if (SameIgnoringCase(Trimmed(line.substr(0, eq)), "WeekStart")) return Trimmed(line.substr(eq + 1)) == "1";
+    }
+    return false;
 }
 
 std::filesystem::path ExecutableDir() {

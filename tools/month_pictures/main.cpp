@@ -3,7 +3,7 @@
 //
 // usage: dorvel-month-pictures PROGRAM_DIR [FIRST_YEAR LAST_YEAR]   (2024 2040)
 
-#include "tools/month_pictures/month_picture.h"
+#include "calendar/month_picture.h"
 
 #include "platform/fonts.h"
 #include "wallpaper/bmp_file.h"
@@ -45,8 +45,8 @@ int main(int argc, char** argv)
     try {
         for (int year = firstYear; year <= lastYear; ++year)
             for (int month = 1; month <= 12; ++month)
-                wallpaper::WriteBmp24(month_pictures::DrawMonthPicture(year, month),
-                                      dir.filePath(month_pictures::MonthPictureName(year, month)));
+                wallpaper::WriteBmp24(calendar::DrawMonthPicture(year, month),
+                                      dir.filePath(calendar::MonthPictureName(year, month)));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "dorvel-month-pictures: %s\n", e.what());
         return 1;

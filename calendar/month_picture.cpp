@@ -1,4 +1,4 @@
-#include "tools/month_pictures/month_picture.h"
+#include "calendar/month_picture.h"
 
 #include "calendar/chn_calendar_picker.h"
 #include "lunar/date_time.h"
@@ -6,11 +6,11 @@
 
 #include <QPainter>
 
-namespace month_pictures {
+namespace calendar {
 
-QImage DrawMonthPicture(int year, int month)
+QImage DrawMonthPicture(int year, int month, const MonthPictureOptions& options)
 {
-    calendar::TChnCalendar cal;
+    TChnCalendar cal;
     // Laid out and painted like a shown window, but never mapped on a screen.
     cal.setAttribute(Qt::WA_DontShowOnScreen);
     cal.SetShowWeekNum(false);
@@ -18,16 +18,17 @@ QImage DrawMonthPicture(int year, int month)
     cal.SetShowWeekNumLine(true);
     cal.SetShowBackYearMonth(true); // the large year and month name the picture
     cal.SetHideSelection(true);     // an unfocused control then draws no selection
-    // No 休/班: the pictures are drawn at build time for years the built-in
-    // table mostly does not reach, and could not follow the user's holidays file.
-    cal.SetShowOffDays(false);
+    cal.SetMondayFirst(options.MondayFirst);
+    if (options.OffDays)
+        cal.SetOffDays(*options.OffDays);
+    cal.SetShowOffDays(options.OffDays != nullptr);
     // Hard-edged letters: the wallpaper mix leaves out pure white only, so the
     // light edge pixels of smoothed letters would show as a pale fringe on a
     // dark background.
     cal.SetTextAntialiasing(false);
     cal.SetFontDate(platform::MakePixelFont("黑体", 12, true));
     cal.SetFontCnDate(platform::MakePixelFont("宋体", 12));
-    cal.resize(PictureWidth, PictureHeight);
+    cal.resize(MonthPictureWidth, MonthPictureHeight);
     cal.show();
     // Window creation turns the title strip on; a wallpaper has no use for its
     // buttons and up-downs.
@@ -38,7 +39,7 @@ QImage DrawMonthPicture(int year, int month)
     cal.SetDateTime(first);
     cal.clearFocus();
 
-    QImage picture(PictureWidth, PictureHeight, QImage::Format_RGB32);
+    QImage picture(MonthPictureWidth, MonthPictureHeight, QImage::Format_RGB32);
     picture.fill(Qt::white);
     QPainter p(&picture);
     cal.render(&p);
@@ -52,4 +53,4 @@ QString MonthPictureName(int year, int month)
     return QStringLiteral("%1%2.bmp").arg(year, 4, 10, QLatin1Char('0')).arg(month, 2, 10, QLatin1Char('0'));
 }
 
-} // namespace month_pictures
+} // namespace calendar
