@@ -7,6 +7,7 @@
 #include "lunar/chn_calendar_use.h"
 #include "lunar/date_time.h"
 #include "lunar/lunar_core.h"
+#include "lunar/user_text.h"
 
 namespace lunar {
 
@@ -15,33 +16,6 @@ namespace {
 constexpr std::string_view LunarWord = "农历";
 constexpr std::string_view GregorianWord = "公历";
 constexpr std::string_view LeapWord = "闰";
-constexpr std::string_view WideBlank = "\xE3\x80\x80";
-
-bool IsValidUtf8(std::string_view text) noexcept {
-    for (std::size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const std::size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3
-                                                   : (lead & 0xF8) == 0xF0 ? 4 : 0;
-        if (length == 0 || i + length > text.size()) return false;
-        for (std::size_t k = 1; k < length; ++k)
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
-        i += length;
-    }
-    return true;
-}
-
-// Moves past blanks, tabs and full-width blanks; true if there was one.
-bool SkipBlanks(std::string_view line, std::size_t& pos) noexcept {
-    const std::size_t start = pos;
-    for (;;) {
-        if (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t'))
-            ++pos;
-        else if (line.substr(pos).starts_with(WideBlank))
-            pos += WideBlank.size();
-        else
-            return pos > start;
-    }
-}
 
 std::string_view TrimmedBlanks(std::string_view text) noexcept {
     std::size_t pos = 0;
@@ -50,8 +24,8 @@ std::string_view TrimmedBlanks(std::string_view text) noexcept {
     for (;;) {
         if (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
             text.remove_suffix(1);
-        else if (text.ends_with(WideBlank))
-            text.remove_suffix(WideBlank.size());
+        else if (text.ends_with(Utf8WideBlank))
+            text.remove_suffix(Utf8WideBlank.size());
         else
             return text;
     }
@@ -60,7 +34,7 @@ std::string_view TrimmedBlanks(std::string_view text) noexcept {
 // The line without its comment: "#" at its start or after a blank.
 std::string_view WithoutComment(std::string_view line) noexcept {
     for (std::size_t at = line.find('#'); at != std::string_view::npos; at = line.find('#', at + 1)) {
-        if (at == 0 || line[at - 1] == ' ' || line[at - 1] == '\t' || line.substr(0, at).ends_with(WideBlank))
+        if (at == 0 || line[at - 1] == ' ' || line[at - 1] == '\t' || line.substr(0, at).ends_with(Utf8WideBlank))
             return line.substr(0, at);
     }
     return line;
@@ -85,7 +59,7 @@ int NextLunarDay(double date) noexcept {
 } // namespace
 
 AnniversaryLineKind ParseAnniversaryLine(std::string_view line, Anniversary& out) {
-    if (!IsValidUtf8(line)) return AnniversaryLineKind::Bad;
+    if (!IsUtf8(line)) return AnniversaryLineKind::Bad;
     line = WithoutComment(line);
     std::size_t pos = 0;
     SkipBlanks(line, pos);
@@ -124,7 +98,7 @@ std::string AnniversaryLine(const Anniversary& a) {
 }
 
 bool IsAnniversaryName(std::string_view name) {
-    return !name.empty() && IsValidUtf8(name) && name.find_first_of("#\r\n") == std::string_view::npos &&
+    return !name.empty() && IsUtf8(name) && name.find_first_of("#\r\n") == std::string_view::npos &&
            TrimmedBlanks(name).size() == name.size();
 }
 
@@ -155,15 +129,12 @@ bool AnniversaryInYear(const Anniversary& a, int year, double& date) noexcept {
 }
 
 AnniversaryText ParseAnniversaries(std::string_view text) {
-    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    text = WithoutByteOrderMark(text);
     AnniversaryText parsed;
     int number = 0;
     while (!text.empty()) {
         ++number;
-        const std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        if (line.ends_with('\r')) line.remove_suffix(1);
+        const std::string_view line = TakeLine(text);
         Anniversary a;
         switch (ParseAnniversaryLine(line, a)) {
         case AnniversaryLineKind::Empty: break;

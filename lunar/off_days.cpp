@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "lunar/lunar_core.h"
+#include "lunar/user_text.h"
 
 namespace lunar {
 
@@ -42,38 +43,12 @@ constexpr bool CalendarDay(int y, int m, int d) noexcept { return d >= 1 && d <=
 
 // ---- The user's file -------------------------------------------------------------
 
-bool IsUtf8(std::string_view text) noexcept {
-    for (std::size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const std::size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3
-                                                   : (lead & 0xF8) == 0xF0 ? 4 : 0;
-        if (length == 0 || i + length > text.size()) return false;
-        for (std::size_t k = 1; k < length; ++k)
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
-        i += length;
-    }
-    return true;
-}
-
 // The words of a line in the file's encoding.
 struct Words {
     std::string_view Rest, Work, WideBlank;
 };
-constexpr Words Utf8Words{"休", "班", "\xE3\x80\x80"};
+constexpr Words Utf8Words{"休", "班", Utf8WideBlank};
 constexpr Words GbkWords{"\xD0\xDD", "\xB0\xE0", "\xA1\xA1"};
-
-// Moves past blanks, tabs and full-width blanks; true if there was one.
-bool SkipBlanks(std::string_view line, std::size_t& pos, const Words& words) noexcept {
-    const std::size_t start = pos;
-    for (;;) {
-        if (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t'))
-            ++pos;
-        else if (line.substr(pos).starts_with(words.WideBlank))
-            pos += words.WideBlank.size();
-        else
-            return pos > start;
-    }
-}
 
 // Reads minDigits to maxDigits decimal digits at pos; a longer number fails.
 bool ReadNumber(std::string_view line, std::size_t& pos, int minDigits, int maxDigits, int& value) noexcept {
@@ -92,13 +67,13 @@ enum class LineKind { Empty, Bad, Day };
 // day may have one digit), or nothing but blanks.
 LineKind ParseLine(std::string_view line, const Words& words, int& ymd, OffDay& kind) noexcept {
     std::size_t pos = 0;
-    SkipBlanks(line, pos, words);
+    SkipBlanks(line, pos, words.WideBlank);
     if (pos == line.size()) return LineKind::Empty;
     int y = 0, m = 0, d = 0;
     const bool date = ReadNumber(line, pos, 4, 4, y) && pos < line.size() && line[pos++] == '-' &&
                       ReadNumber(line, pos, 1, 2, m) && pos < line.size() && line[pos++] == '-' &&
                       ReadNumber(line, pos, 1, 2, d);
-    if (!date || !SkipBlanks(line, pos, words)) return LineKind::Bad;
+    if (!date || !SkipBlanks(line, pos, words.WideBlank)) return LineKind::Bad;
     const std::string_view rest = line.substr(pos);
     OffDay mark = OffDay::None;
     if (rest.starts_with(words.Rest)) {
@@ -108,7 +83,7 @@ LineKind ParseLine(std::string_view line, const Words& words, int& ymd, OffDay& 
         mark = OffDay::Work;
         pos += words.Work.size();
     }
-    SkipBlanks(line, pos, words);
+    SkipBlanks(line, pos, words.WideBlank);
     if (mark == OffDay::None || pos != line.size()) return LineKind::Bad;
     if (y < 1 || y > LastLunarYear || !CalendarDay(y, m, d)) return LineKind::Bad;
     ymd = y * 10000 + m * 100 + d;
@@ -127,20 +102,17 @@ std::string_view OffDayMark(OffDay kind) noexcept {
 }
 
 std::vector<int> OffDays::AddUserText(std::string_view text) {
-    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    text = WithoutByteOrderMark(text);
     const Words& words = IsUtf8(text) ? Utf8Words : GbkWords;
     std::vector<int> bad;
     std::vector<std::pair<int, OffDay>> added;
     int number = 0;
     while (!text.empty()) {
         ++number;
-        const std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         // "#" is no byte of a GBK or UTF-8 multi-byte character, so it can be
         // looked for byte by byte.
+        std::string_view line = TakeLine(text);
         line = line.substr(0, line.find('#'));
-        if (line.ends_with('\r')) line.remove_suffix(1);
         int ymd = 0;
         OffDay kind = OffDay::None;
         switch (ParseLine(line, words, ymd, kind)) {

@@ -1,5 +1,6 @@
 #include "settings/anniversaries_file.h"
 
+#include "lunar/user_text.h"
 #include "settings/settings_files.h"
 
 #include <QFileInfo>
@@ -10,15 +11,9 @@ namespace settings {
 
 AnniversaryList::AnniversaryList(const QByteArray& bytes)
 {
-    std::string_view text(bytes.constData(), size_t(bytes.size()));
-    if (text.starts_with("\xEF\xBB\xBF"))
-        text.remove_prefix(3);
+    std::string_view text = lunar::WithoutByteOrderMark(std::string_view(bytes.constData(), size_t(bytes.size())));
     while (!text.empty()) {
-        const size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        if (line.ends_with('\r'))
-            line.remove_suffix(1);
+        const std::string_view line = lunar::TakeLine(text);
         lunar::Anniversary a;
         if (lunar::ParseAnniversaryLine(line, a) == lunar::AnniversaryLineKind::Item) {
             FItems.push_back(std::move(a));

@@ -53,7 +53,8 @@ QString SitePageAddress(const QString& base, const QString& page);
 
 // data\holidays.ini, the user's 休/班 days: the file's bytes, to be parsed by
 // the lunar engine. nullopt when the file is missing, cannot be read or holds
-// more than maxBytes.
+// more than maxBytes. The other small files the user may edit by hand
+// (options.ini, anniversaries.ini) are read by it too.
 std::optional<QByteArray> ReadHolidaysFile(const QString& path, qsizetype maxBytes);
 
 // Replaces the file with the bytes through a temporary file beside it, renamed

@@ -84,23 +84,30 @@ void BM_MonthFill(benchmark::State& state)
 }
 BENCHMARK(BM_MonthFill)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
+// Steps between two months as the main window does: 休/班 shown, the month
+// fill, then the dots of the new month set and their cells painted.
+void MonthSteps(benchmark::State& state, calendar::TChnCalendar& cal)
+{
+    cal.SetShowOffDays(true);
+    const double dates[2] = {Day(2024, 1, 15), Day(2024, 2, 10)};
+    const QSet<int> marks[2] = {{3, 9, 14, 20, 28}, {9, 14, 24}};
+    int i = 0;
+    for (auto _ : state) {
+        cal.SetDateTime(dates[i]);
+        cal.SetMarkedDays(marks[i]);
+        // The event loop's next turn: the cells whose dot came or went are painted.
+        QCoreApplication::sendPostedEvents();
+        i ^= 1;
+    }
+}
+
 // A month step as in the main window: 休/班 shown, the month fill, then the
 // owner's dots of the new month (the days with a note) set and their cells
 // painted. January and February 2024 hold 10 休/班 days between them.
 void BM_MonthStepWithMarks(benchmark::State& state)
 {
     auto cal = MakeCalendar(state);
-    cal->SetShowOffDays(true);
-    const double dates[2] = {Day(2024, 1, 15), Day(2024, 2, 10)};
-    const QSet<int> marks[2] = {{3, 9, 14, 20, 28}, {9, 14, 24}};
-    int i = 0;
-    for (auto _ : state) {
-        cal->SetDateTime(dates[i]);
-        cal->SetMarkedDays(marks[i]);
-        // The event loop's next turn: the cells whose dot came or went are painted.
-        QCoreApplication::sendPostedEvents();
-        i ^= 1;
-    }
+    MonthSteps(state, *cal);
 }
 BENCHMARK(BM_MonthStepWithMarks)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
@@ -123,17 +130,8 @@ lunar::Anniversaries ManyAnniversaries()
 void BM_MonthStepWithAnniversaries(benchmark::State& state)
 {
     auto cal = MakeCalendar(state);
-    cal->SetShowOffDays(true);
     cal->SetAnniversaries(ManyAnniversaries());
-    const double dates[2] = {Day(2024, 1, 15), Day(2024, 2, 10)};
-    const QSet<int> marks[2] = {{3, 9, 14, 20, 28}, {9, 14, 24}};
-    int i = 0;
-    for (auto _ : state) {
-        cal->SetDateTime(dates[i]);
-        cal->SetMarkedDays(marks[i]);
-        QCoreApplication::sendPostedEvents();
-        i ^= 1;
-    }
+    MonthSteps(state, *cal);
 }
 BENCHMARK(BM_MonthStepWithAnniversaries)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 

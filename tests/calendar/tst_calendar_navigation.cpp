@@ -88,26 +88,44 @@ private slots:
         QCOMPARE(dateSelects, 0);
     }
 
+    // With the week starting on Monday (February 2026: the 1st, a Sunday, in the
+    // last column) the keys move along the new columns and stop at the grid's
+    // edges as they do in the Sunday week.
     void arrowKeys_data()
     {
+        QTest::addColumn<bool>("mondayFirst");
         QTest::addColumn<QDate>("start");
         QTest::addColumn<int>("key");
         QTest::addColumn<QDate>("expected");
-        QTest::newRow("right to the next day") << QDate(2013, 1, 3) << int(Qt::Key_Right) << QDate(2013, 1, 4);
-        QTest::newRow("down a week") << QDate(2013, 1, 3) << int(Qt::Key_Down) << QDate(2013, 1, 10);
-        QTest::newRow("left onto an empty cell") << QDate(2013, 1, 1) << int(Qt::Key_Left) << QDate(2013, 1, 1);
-        QTest::newRow("up onto the header") << QDate(2013, 1, 3) << int(Qt::Key_Up) << QDate(2013, 1, 3);
-        QTest::newRow("down onto an empty cell") << QDate(2013, 1, 31) << int(Qt::Key_Down) << QDate(2013, 1, 31);
-        QTest::newRow("right into the filler") << QDate(2013, 1, 5) << int(Qt::Key_Right) << QDate(2013, 1, 5);
-        QTest::newRow("left into the week numbers") << QDate(2013, 1, 6) << int(Qt::Key_Left) << QDate(2013, 1, 6);
-        QTest::newRow("down onto an information text") << QDate(2025, 3, 26) << int(Qt::Key_Down) << QDate(2025, 3, 26);
+        const auto row = [](const char* name, bool monday, QDate start, Qt::Key key, QDate expected) {
+            QTest::newRow(name) << monday << start << int(key) << expected;
+        };
+        row("right to the next day", false, QDate(2013, 1, 3), Qt::Key_Right, QDate(2013, 1, 4));
+        row("down a week", false, QDate(2013, 1, 3), Qt::Key_Down, QDate(2013, 1, 10));
+        row("left onto an empty cell", false, QDate(2013, 1, 1), Qt::Key_Left, QDate(2013, 1, 1));
+        row("up onto the header", false, QDate(2013, 1, 3), Qt::Key_Up, QDate(2013, 1, 3));
+        row("down onto an empty cell", false, QDate(2013, 1, 31), Qt::Key_Down, QDate(2013, 1, 31));
+        row("right into the filler", false, QDate(2013, 1, 5), Qt::Key_Right, QDate(2013, 1, 5));
+        row("left into the week numbers", false, QDate(2013, 1, 6), Qt::Key_Left, QDate(2013, 1, 6));
+        row("down onto an information text", false, QDate(2025, 3, 26), Qt::Key_Down, QDate(2025, 3, 26));
+        row("Monday week: Sunday 1st, right into the filler", true, QDate(2026, 2, 1), Qt::Key_Right, QDate(2026, 2, 1));
+        row("Monday week: Sunday 1st, left onto an empty cell", true, QDate(2026, 2, 1), Qt::Key_Left, QDate(2026, 2, 1));
+        row("Monday week: Sunday 1st, down a week", true, QDate(2026, 2, 1), Qt::Key_Down, QDate(2026, 2, 8));
+        row("Monday week: Monday 2nd, left into the week numbers", true, QDate(2026, 2, 2), Qt::Key_Left,
+            QDate(2026, 2, 2));
+        row("Monday week: Monday 2nd, up onto an empty cell", true, QDate(2026, 2, 2), Qt::Key_Up, QDate(2026, 2, 2));
+        row("Monday week: Saturday 7th, right to Sunday", true, QDate(2026, 2, 7), Qt::Key_Right, QDate(2026, 2, 8));
+        row("Monday week: Saturday 28th, down onto an information text", true, QDate(2026, 2, 28), Qt::Key_Down,
+            QDate(2026, 2, 28));
     }
     void arrowKeys()
     {
+        QFETCH(bool, mondayFirst);
         QFETCH(QDate, start);
         QFETCH(int, key);
         QFETCH(QDate, expected);
         Make();
+        cal->SetMondayFirst(mondayFirst);
         cal->SetDateTime(Day(start.year(), start.month(), start.day()));
         changes = 0;
         grid->setFocus();
@@ -119,41 +137,6 @@ private slots:
         QCOMPARE(grid->Col(), col);
         QCOMPARE(grid->Row(), row);
         QCOMPARE(dateClicks, 0); // no mouse press has set the click flag
-    }
-
-    // With the week starting on Monday (February 2026: the 1st, a Sunday, in the
-    // last column) the keys move along the new columns and stop at the grid's
-    // edges as before.
-    void arrowKeysMondayFirst_data()
-    {
-        QTest::addColumn<QDate>("start");
-        QTest::addColumn<int>("key");
-        QTest::addColumn<QDate>("expected");
-        QTest::newRow("Sunday 1st: right into the filler") << QDate(2026, 2, 1) << int(Qt::Key_Right) << QDate(2026, 2, 1);
-        QTest::newRow("Sunday 1st: left onto an empty cell") << QDate(2026, 2, 1) << int(Qt::Key_Left) << QDate(2026, 2, 1);
-        QTest::newRow("Sunday 1st: down a week") << QDate(2026, 2, 1) << int(Qt::Key_Down) << QDate(2026, 2, 8);
-        QTest::newRow("Monday 2nd: left into the week numbers") << QDate(2026, 2, 2) << int(Qt::Key_Left) << QDate(2026, 2, 2);
-        QTest::newRow("Monday 2nd: up onto an empty cell") << QDate(2026, 2, 2) << int(Qt::Key_Up) << QDate(2026, 2, 2);
-        QTest::newRow("Saturday 7th: right to Sunday") << QDate(2026, 2, 7) << int(Qt::Key_Right) << QDate(2026, 2, 8);
-        QTest::newRow("Saturday 28th: down onto an information text") << QDate(2026, 2, 28) << int(Qt::Key_Down) << QDate(2026, 2, 28);
-    }
-    void arrowKeysMondayFirst()
-    {
-        QFETCH(QDate, start);
-        QFETCH(int, key);
-        QFETCH(QDate, expected);
-        Make();
-        cal->SetMondayFirst(true);
-        cal->SetDateTime(Day(start.year(), start.month(), start.day()));
-        changes = 0;
-        grid->setFocus();
-        QTest::keyClick(grid, Qt::Key(key));
-        QCOMPARE(Ymd(cal->DateTime()), expected.toString(Qt::ISODate));
-        QCOMPARE(changes, start == expected ? 0 : 1);
-        int col = 0, row = 0;
-        CellOfDay(expected.year(), expected.month(), expected.day(), col, row);
-        QCOMPARE(grid->Col(), col);
-        QCOMPARE(grid->Row(), row);
     }
 
     // A click selects the day under the pointer in the Monday-first grid.
