@@ -38,6 +38,12 @@ bool TDM::ConnectDatabase()
     return true;
 }
 
+void TDM::CloseDatabase()
+{
+    notes::CloseNoteDatabase(FConnectionName);
+    FConnected = false;
+}
+
 void TDM::DataModuleCreate()
 {
     if (!ConnectDatabase())

@@ -15,6 +15,9 @@ public:
     // "配置文件加载失败，请重试！" and returns false. The file is never created.
     bool ConnectDatabase();
 
+    // Closes the connection (a restore replaces the file under it); ConnectDatabase opens it again.
+    void CloseDatabase();
+
     // The creation handler: connects, and asks the application to end when that fails.
     void DataModuleCreate();
 

@@ -276,6 +276,7 @@ void TMainFrm::CreateMenus()
     pmDeskTopMonCal->addSeparator()->setObjectName(QStringLiteral("N5"));
     // The caption names the key; the editor's own Ctrl+Z does the same.
     connect(item(pmDeskTopMonCal, "CtrlZ1", QStringLiteral("撤销(Ctrl+Z)")), &QAction::triggered, rdtAbc, &QTextEdit::undo);
+    CreateKeepMenus();
 }
 
 void TMainFrm::ConfigureCalendar()

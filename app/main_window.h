@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QImage>
 #include <QRect>
+#include <QSet>
 #include <QSize>
 #include <QWidget>
 
@@ -24,6 +25,9 @@ class NoteSaver;
 class AnniversaryReminder;
 class QTimer;
 class WebPanel;
+namespace notes {
+class DailyBackup;
+}
 namespace calendar {
 class TChnCalendar;
 }
@@ -84,6 +88,14 @@ public:
     QAction* N_MondayFirst = nullptr; // "每周从星期一开始" in popSysset
     QAction* N_Anniversaries = nullptr; // "纪念日…" in popSysset
     QMenu* pmDeskTopMonCal = nullptr;
+    // Keeping the notes (main_window_keep.cpp): in popSysset, and "记事历史…"
+    // in the editor's menu too.
+    QAction* N_NoteHistory = nullptr;
+    QAction* N_ExportNotes = nullptr;
+    QAction* N_ImportNotes = nullptr;
+    QAction* N_RestoreBackup = nullptr;
+    QAction* N_EditorHistory = nullptr;
+    QLabel* lblBackupSign = nullptr; // the quiet sign of a failed daily backup
 
     QString FMonthPicturePath;
     // The background list, the rotation's FBackgroundName and FBackgroundIndex,
@@ -126,6 +138,10 @@ public:
     void btnXClick();
     void imgDateClick();
     void imgRedColorClick();
+    void N_NoteHistoryClick();
+    void N_ExportNotesClick();
+    void N_ImportNotesClick();
+    void N_RestoreBackupClick();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -161,6 +177,19 @@ private:
     void OpenSitePage(const QString& path, const QString& localPage);
     Qt::Edges EdgesAt(const QPoint& globalPos) const;
     QString DayKey() const;
+
+    // Keeping the notes (main_window_keep.cpp): the menu items, the version
+    // kept before the user's first change of a day in a run, the daily backup
+    // and its sign, and the reload after notes were replaced.
+    void CreateKeepMenus();
+    void KeepTypedVersion(const QString& key, const QByteArray& rtf);
+    void StartDailyBackup();
+    void ShowBackupState(bool ok, const QString& error);
+    bool ReadyToReplaceNotes();
+    void ReloadNotes();
+    QByteArray FLoadedNote;     // the note of FNoteKey as its load found it
+    QSet<QString> FVersionKept; // the days whose version this run has kept
+    notes::DailyBackup* FDailyBackup = nullptr;
 
     // The calendar's marks (main_window_marks.cpp): 休/班 with the user's file,
     // and the dots of the days with a note in the shown month.

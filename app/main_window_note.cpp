@@ -99,6 +99,7 @@ void TMainFrm::FormShow()
     StartReminders();
     if (webPanel)
         webPanel->StartNavigateThr();
+    StartDailyBackup();
 }
 
 void TMainFrm::ColorNoteEditor()
@@ -237,6 +238,7 @@ void TMainFrm::LoadDayNote()
     platform::LoadNoteDocument(r.data, *rdtAbc->document());
     rdtAbc->document()->setModified(false);
     FNoteKey = key;
+    FLoadedNote = r.data;
     NoteReady = true;
 }
 
@@ -245,6 +247,7 @@ void TMainFrm::SaveDayNote()
     const QString key = FNoteKey.isEmpty() ? DayKey() : FNoteKey;
     NoteReady = false;
     const QByteArray rtf = platform::WriteRtf(*rdtAbc->document());
+    KeepTypedVersion(key, rtf);
     // Stored, or kept by the saver until it can be: either way the editor's
     // changes are in hand. A failure shows as a sign, not a message box.
     FNoteSaver->Save(key, rtf);

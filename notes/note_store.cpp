@@ -91,6 +91,36 @@ NoteStore::MonthResult NoteStore::LoadMonth(int year, int month) const
     return r;
 }
 
+bool NoteStore::ForEachNote(const QString& fromKey, const QString& toKey,
+                            const std::function<bool(const QString&, const QByteArray&)>& visit, QString* error) const
+{
+    QSqlQuery q(FDb);
+    q.setForwardOnly(true);
+    // Ordered by key and then by rowid, so the first row of a day comes first.
+    bool ok = q.prepare(QStringLiteral("select conIndex, data from UserCon where conIndex >= ? and conIndex <= ? "
+                                       "order by conIndex, rowid"));
+    if (ok) {
+        q.addBindValue(fromKey.isEmpty() ? QStringLiteral("00000000") : fromKey);
+        q.addBindValue(toKey.isEmpty() ? QStringLiteral("99999999") : toKey);
+        ok = q.exec();
+    }
+    QString last;
+    while (ok && q.next()) {
+        const QString key = q.value(0).toString();
+        if (!IsDayKey(key) || key == last)
+            continue;
+        last = key;
+        if (!visit(key, q.value(1).toByteArray()))
+            return true;
+    }
+    if (!ok || q.lastError().isValid()) {
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    }
+    return true;
+}
+
 namespace {
 
 // Sets the connection's busy timeout for the life of the object and puts the

@@ -8,6 +8,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <functional>
+
 class QDate;
 
 class NoteStore {
@@ -41,6 +43,14 @@ public:
     // long to wait for another program's write lock (-1: the connection's own
     // busy timeout).
     bool Save(const QString& key, const QByteArray& data, QString* error = nullptr, int lockWaitMs = -1);
+
+    // Calls visit with every day key from fromKey through toKey (both day keys,
+    // or empty for no bound) that has a row, in the order of the days, with its
+    // note (of several rows, the first); stops early when visit returns false.
+    // False (and error) when the select fails.
+    bool ForEachNote(const QString& fromKey, const QString& toKey,
+                     const std::function<bool(const QString& key, const QByteArray& data)>& visit,
+                     QString* error = nullptr) const;
 
 private:
     QSqlDatabase FDb;

@@ -83,6 +83,30 @@ bool SingleInstance::TakeLock()
 #endif
 }
 
+bool SingleInstance::IsHeld() const
+{
+#ifdef _WIN32
+    if (FMutex)
+        return true;
+    HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, reinterpret_cast<LPCWSTR>(FLockName.utf16()));
+    if (!mutex)
+        return false;
+    CloseHandle(mutex);
+    return true;
+#else
+    if (FLockFd >= 0)
+        return true;
+    const int fd = ::open(QFile::encodeName(FLockName).constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return false; // no lock file: no copy ever ran here since log-in
+    // A shared lock is refused while a copy holds its exclusive one; taken, it
+    // goes again at once.
+    const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0;
+    ::close(fd);
+    return held;
+#endif
+}
+
 void SingleInstance::Listen()
 {
     // Holding the lock, no live copy uses the socket: one left by a killed

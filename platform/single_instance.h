@@ -33,6 +33,11 @@ public:
     // listens) is waited for, up to timeoutMs.
     Claim ClaimDirectory(int timeoutMs);
 
+    // Whether a running copy holds the program directory now (this object, or
+    // another process), asked without claiming it: the terminal tool refuses to
+    // replace notes under a running program.
+    bool IsHeld() const;
+
     // Called in the running copy when a later start asks for its window, with
     // the XDG_ACTIVATION_TOKEN the desktop gave that start (often empty).
     std::function<void(const QString& activationToken)> OnActivate;

@@ -15,6 +15,7 @@ check() { if eval "$2"; then echo "ok: $1"; else echo "FAILED: $1"; fail=1; fi; 
 
 "$top/scripts/install.sh" "$dist" >/dev/null
 check "program installed" '[ -x "$dest/dorvel-calendar" ]'
+check "notes tool beside it" '[ -x "$dest/dorvel-notes" ] && "$dest/dorvel-notes" backups >/dev/null'
 check "supplied data installed" '[ -f "$dest/Data/UserData.mdb" ] && [ -f "$dest/source/Navigate/default.htm" ] && [ -d "$dest/source/Month" ]'
 check "launcher written" 'grep -q "^Exec=\"$dest/dorvel-calendar\"" "$XDG_DATA_HOME/applications/dorvel-calendar.desktop"'
 check "icon installed" '[ -f "$XDG_DATA_HOME/icons/hicolor/256x256/apps/dorvel-calendar.png" ]'
