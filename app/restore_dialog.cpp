@@ -27,6 +27,7 @@ TRestoreFrm::TRestoreFrm(const QString& databasePath, QWidget* parent) : QDialog
     lvBackups->setRootIsDecorated(false);
     lvBackups->setAllColumnsShowFocus(true);
     lvBackups->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    lvBackups->headerItem()->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
 
     btnRestore = new QPushButton(QStringLiteral("恢复"), this);
     btnRestore->setObjectName(QStringLiteral("btnRestore"));

@@ -2,12 +2,13 @@
 
 #include "notes/note_ical.h"
 #include "notes/note_store.h"
-#include "notes/note_text.h"
+#include "notes/note_formats.h"
 #include "platform/clock.h"
 #include "platform/rtf.h"
 
 #include <QDate>
 #include <QSaveFile>
+#include <QTextDocument>
 
 namespace notes {
 
@@ -70,7 +71,10 @@ public:
     QByteArray Note(const QString& key, const QByteArray& data) override
     {
         const QDate day = DayOf(key);
-        const QString plain = NotePlainText(data);
+        // One document for the plain text and the HTML.
+        QTextDocument doc;
+        platform::LoadNoteDocument(data, doc);
+        const QString plain = doc.toPlainText();
         ical::Component journal(icalcomponent_new_vjournal());
         icalcomponent* j = journal.get();
         icalcomponent_add_property(j, icalproperty_new_uid(JournalUid(key).toUtf8().constData()));
@@ -82,7 +86,7 @@ public:
         icalcomponent_add_property(j, icalproperty_new_dtstart(date));
         icalcomponent_add_property(j, icalproperty_new_summary(FirstLine(plain).toUtf8().constData()));
         icalcomponent_add_property(j, icalproperty_new_description(plain.toUtf8().constData()));
-        icalproperty* html = icalproperty_new_x(NoteHtmlDocument(data).toUtf8().constData());
+        icalproperty* html = icalproperty_new_x(doc.toHtml().toUtf8().constData());
         icalproperty_set_x_name(html, "X-ALT-DESC");
         icalproperty_add_parameter(html, icalparameter_new_fmttype("text/html"));
         icalcomponent_add_property(j, html);

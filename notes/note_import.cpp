@@ -4,7 +4,7 @@
 #include "notes/note_history.h"
 #include "notes/note_ical.h"
 #include "notes/note_store.h"
-#include "notes/note_text.h"
+#include "notes/note_formats.h"
 #include "platform/rtf.h"
 
 #include <QDate>

@@ -18,9 +18,11 @@
 
 namespace notes {
 
-// Larger files are refused: far more than a century of daily notes with their
-// HTML and RTF, and well within what the parser holds in memory at once.
-inline constexpr qint64 MaxImportBytes = 256LL * 1024 * 1024;
+// Larger files are refused. Our own export of a century of daily notes of
+// about 2 KB of text (each with its HTML and RTF) is about 520 MB; reading a
+// file takes about three times its size in memory, since the parser holds
+// the whole calendar at once.
+inline constexpr qint64 MaxImportBytes = 640LL * 1024 * 1024;
 
 struct ImportedNote {
     QString key;    // the day key

@@ -1,7 +1,7 @@
 // dorvel-notes as a user runs it: its exit codes, and its refusal to replace
 // notes while the program runs on the same directory.
 
-#include "notes_fixture.h"
+#include "keep_fixture.h"
 
 #include "notes/note_backup.h"
 

@@ -1,13 +1,13 @@
 // Keeping the notes safe: earlier versions, backups and restores, export and
 // import, on a real database file.
 
-#include "notes_fixture.h"
+#include "keep_fixture.h"
 
 #include "notes/note_backup.h"
 #include "notes/note_export.h"
 #include "notes/note_history.h"
 #include "notes/note_import.h"
-#include "notes/note_text.h"
+#include "notes/note_formats.h"
 #include "platform/clock.h"
 
 #include <QDir>

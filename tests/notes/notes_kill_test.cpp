@@ -2,7 +2,7 @@
 // and restores: the database stays sound with every note in it, and no backup
 // the program would offer is half written.
 
-#include "notes_fixture.h"
+#include "keep_fixture.h"
 
 #include "notes/note_backup.h"
 #include "notes/note_connection.h"

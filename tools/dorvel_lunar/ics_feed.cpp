@@ -1,6 +1,9 @@
 #include "tools/dorvel_lunar/ics_feed.h"
 
+#include <libical/ical.h>
+
 #include <cstdio>
+#include <memory>
 
 #include "lunar/chn_calendar_use.h"
 #include "lunar/date_time.h"
@@ -10,16 +13,29 @@ namespace lunar_cli {
 
 namespace {
 
-constexpr std::size_t MaxLineOctets = 75;
+struct ComponentFree {
+    void operator()(icalcomponent* c) const { icalcomponent_free(c); }
+};
+using Component = std::unique_ptr<icalcomponent, ComponentFree>;
 
-// Length of the UTF-8 sequence that starts with lead (1 for a stray byte).
-std::size_t SequenceLength(unsigned char lead) {
-    return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+// What libical writes for a component: escaped values, lines folded within 75
+// octets without splitting a character, each ended by CRLF.
+std::string AsText(icalcomponent* c) {
+    char* text = icalcomponent_as_ical_string_r(c);
+    std::string out = text ? text : "";
+    icalmemory_free_buffer(text);
+    return out;
 }
 
-std::string DateValue(int year, int month, int day) {
+icaltimetype DateOf(double day) {
+    icaltimetype t = icaltime_null_date();
+    lunar::DecodeDate(day, t.year, t.month, t.day);
+    return t;
+}
+
+std::string DateValue(const icaltimetype& t) {
     char text[16];
-    std::snprintf(text, sizeof text, "%04d%02d%02d", year, month, day);
+    std::snprintf(text, sizeof text, "%04d%02d%02d", t.year, t.month, t.day);
     return text;
 }
 
@@ -32,33 +48,45 @@ struct Event {
 
 class FeedWriter {
 public:
-    FeedWriter(std::FILE* out, std::time_t stamp) : FOut(out) {
-        std::tm utc{};
-        gmtime_r(&stamp, &utc);
-        char text[32];
-        std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &utc);
-        FStamp = text;
-    }
+    FeedWriter(std::FILE* out, std::time_t stamp)
+        : FOut(out), FStamp(icaltime_from_timet_with_zone(stamp, 0, icaltimezone_get_utc_timezone())) {}
 
-    void Line(std::string_view line) { FBuffer += IcsFold(line); }
+    // The calendar's own lines; the events go between them and its END line.
+    void Begin() {
+        Component cal(icalcomponent_new_vcalendar());
+        icalcomponent_add_property(cal.get(), icalproperty_new_version("2.0"));
+        icalcomponent_add_property(cal.get(), icalproperty_new_prodid("-//Dorvel//dorvel-lunar//ZH"));
+        icalcomponent_add_property(cal.get(), icalproperty_new_calscale("GREGORIAN"));
+        icalcomponent_add_property(cal.get(), icalproperty_new_method(ICAL_METHOD_PUBLISH));
+        icalproperty* name = icalproperty_new_x("农历节气、节日与假日");
+        icalproperty_set_x_name(name, "X-WR-CALNAME");
+        icalcomponent_add_property(cal.get(), name);
+        std::string text = AsText(cal.get());
+        const std::string_view end = "END:VCALENDAR\r\n";
+        if (text.size() >= end.size() && std::string_view(text).substr(text.size() - end.size()) == end)
+            text.resize(text.size() - end.size());
+        FBuffer += text;
+    }
 
     void Write(const Event& event, double day, const std::string& description) {
-        int y = 0, m = 0, d = 0, ny = 0, nm = 0, nd = 0;
-        lunar::DecodeDate(day, y, m, d);
-        lunar::DecodeDate(day + 1, ny, nm, nd);
-        const std::string date = DateValue(y, m, d);
-        Line("BEGIN:VEVENT");
-        Line("UID:" + (event.Uid.empty() ? date + "-" + std::string(event.Kind) : event.Uid) + "@dorvel-lunar");
-        Line("DTSTAMP:" + FStamp);
-        Line("DTSTART;VALUE=DATE:" + date);
-        Line("DTEND;VALUE=DATE:" + DateValue(ny, nm, nd));
-        Line("SUMMARY:" + IcsEscape(event.Summary));
-        if (!description.empty()) Line("DESCRIPTION:" + IcsEscape(description));
-        Line("CATEGORIES:" + IcsEscape(event.Category));
-        Line("TRANSP:TRANSPARENT"); // a day to know of, not a busy day
-        Line("END:VEVENT");
+        const icaltimetype start = DateOf(day);
+        const std::string uid = event.Uid.empty() ? DateValue(start) + "-" + std::string(event.Kind) : event.Uid;
+        Component e(icalcomponent_new_vevent());
+        icalcomponent_add_property(e.get(), icalproperty_new_uid((uid + "@dorvel-lunar").c_str()));
+        icalcomponent_add_property(e.get(), icalproperty_new_dtstamp(FStamp));
+        icalcomponent_add_property(e.get(), icalproperty_new_dtstart(start));
+        icalcomponent_add_property(e.get(), icalproperty_new_dtend(DateOf(day + 1)));
+        icalcomponent_add_property(e.get(), icalproperty_new_summary(event.Summary.c_str()));
+        if (!description.empty())
+            icalcomponent_add_property(e.get(), icalproperty_new_description(description.c_str()));
+        icalcomponent_add_property(e.get(), icalproperty_new_categories(std::string(event.Category).c_str()));
+        // A day to know of, not a busy day.
+        icalcomponent_add_property(e.get(), icalproperty_new_transp(ICAL_TRANSP_TRANSPARENT));
+        FBuffer += AsText(e.get());
         if (FBuffer.size() > (1 << 16)) Flush();
     }
+
+    void End() { FBuffer += "END:VCALENDAR\r\n"; }
 
     bool Flush() {
         const bool ok = std::fwrite(FBuffer.data(), 1, FBuffer.size(), FOut) == FBuffer.size();
@@ -69,7 +97,7 @@ public:
 
 private:
     std::FILE* FOut;
-    std::string FStamp;
+    icaltimetype FStamp;
     std::string FBuffer;
     bool FOk = true;
 };
@@ -82,49 +110,10 @@ std::string OffDaySummary(const lunar::OffDays::Entry& entry) {
 
 } // namespace
 
-std::string IcsEscape(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char ch : text) {
-        switch (ch) {
-        case '\\': out += "\\\\"; break;
-        case ';': out += "\\;"; break;
-        case ',': out += "\\,"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': break;
-        default: out += ch; break;
-        }
-    }
-    return out;
-}
-
-std::string IcsFold(std::string_view line) {
-    std::string out;
-    std::size_t room = MaxLineOctets; // octets left on the current line
-    for (std::size_t i = 0; i < line.size();) {
-        std::size_t length = SequenceLength(static_cast<unsigned char>(line[i]));
-        if (i + length > line.size()) length = line.size() - i;
-        if (length > room) {
-            out += "\r\n ";
-            room = MaxLineOctets - 1;
-        }
-        out.append(line.substr(i, length));
-        room -= length;
-        i += length;
-    }
-    out += "\r\n";
-    return out;
-}
-
 bool WriteIcsFeed(std::FILE* out, double from, double to, const lunar::OffDays& offDays, std::time_t stamp,
                   const lunar::Anniversaries& anniversaries) {
     FeedWriter feed(out, stamp);
-    feed.Line("BEGIN:VCALENDAR");
-    feed.Line("VERSION:2.0");
-    feed.Line("PRODID:-//Dorvel//dorvel-lunar//ZH");
-    feed.Line("CALSCALE:GREGORIAN");
-    feed.Line("METHOD:PUBLISH");
-    feed.Line("X-WR-CALNAME:" + IcsEscape("农历节气、节日与假日"));
+    feed.Begin();
     for (double day = from; day <= to; day += 1) {
         lunar::TChnCal cal; // fresh for every day: no event depends on the days before
         cal.SetDate(day);
@@ -147,7 +136,7 @@ bool WriteIcsFeed(std::FILE* out, double from, double to, const lunar::OffDays& 
                        day, "纪念日：" + lunar::AnniversaryDateText(a) + (description.empty() ? "" : "，" + description));
         }
     }
-    feed.Line("END:VCALENDAR");
+    feed.End();
     return feed.Flush();
 }
 

@@ -2,7 +2,7 @@
 // The calendar feed of dorvel-lunar --ics: an iCalendar file (RFC 5545) of the
 // solar terms, the Gregorian and lunar festivals (除夕 among them), the 休/班
 // days and the user's own dates (纪念日), one all-day event each, for other
-// calendar programs to import or subscribe to.
+// calendar programs to import or subscribe to. Written with libical.
 
 #include <cstdio>
 #include <ctime>
@@ -13,14 +13,6 @@
 #include "lunar/off_days.h"
 
 namespace lunar_cli {
-
-// A TEXT value with its backslashes, semicolons, commas and line ends escaped.
-std::string IcsEscape(std::string_view text);
-
-// One content line, folded so that no line exceeds 75 octets (a continuation
-// line starts with a blank and no UTF-8 character is split), each line ended
-// by CRLF.
-std::string IcsFold(std::string_view line);
 
 // Writes the feed of the days from through to (date-time values) to out. Every
 // event's UID depends only on its day and kind, or for a user's date on the

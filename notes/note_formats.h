@@ -1,5 +1,5 @@
 #pragma once
-// A stored note seen as text: its plain text, its HTML, its Markdown, and a
+// A stored note in other formats: its plain text, its HTML, its Markdown, and a
 // note document made from another program's HTML or plain text. All go
 // through the RTF reader and writer of platform/rtf.h. Needs a QGuiApplication
 // (text documents use fonts).

@@ -1,4 +1,4 @@
-#include "notes/note_text.h"
+#include "notes/note_formats.h"
 
 #include "lunar/chn_calendar_use.h"
 #include "lunar/date_time.h"
