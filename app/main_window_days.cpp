@@ -18,7 +18,6 @@
 #include "settings/program_files.h"
 
 #include <QDateTime>
-
 #include <QMenu>
 #include <QTimer>
 

@@ -260,6 +260,7 @@ void TMainFrm::chnRiliChange(QObject*)
 {
     LoadDayNote();
     ShowNoteMarks();
+    ShowNoteReading();
 }
 
 void TMainFrm::rdtAbcChange()

@@ -17,20 +17,25 @@ QString WeekdayName(const QDate& day)
     return QStringLiteral("星期") + QChar(names[day.dayOfWeek() - 1]);
 }
 
+// One text of the note, read from the document it loads as.
+template <typename Text>
+QString FromDocument(const QByteArray& note, Text text)
+{
+    QTextDocument doc;
+    platform::LoadNoteDocument(note, doc);
+    return text(doc);
+}
+
 } // namespace
 
 QString NotePlainText(const QByteArray& note)
 {
-    QTextDocument doc;
-    platform::LoadNoteDocument(note, doc);
-    return doc.toPlainText();
+    return FromDocument(note, [](const QTextDocument& doc) { return doc.toPlainText(); });
 }
 
 QString NoteHtmlDocument(const QByteArray& note)
 {
-    QTextDocument doc;
-    platform::LoadNoteDocument(note, doc);
-    return doc.toHtml();
+    return FromDocument(note, [](const QTextDocument& doc) { return doc.toHtml(); });
 }
 
 QString NoteHtmlBlock(const QByteArray& note)
@@ -46,9 +51,7 @@ QString NoteHtmlBlock(const QByteArray& note)
 
 QString NoteMarkdown(const QByteArray& note)
 {
-    QTextDocument doc;
-    platform::LoadNoteDocument(note, doc);
-    return doc.toMarkdown();
+    return FromDocument(note, [](const QTextDocument& doc) { return doc.toMarkdown(); });
 }
 
 QByteArray NoteFromHtml(const QString& html)

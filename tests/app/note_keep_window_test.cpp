@@ -8,6 +8,7 @@
 #include "app/note_history_dialog.h"
 #include "app/restore_dialog.h"
 #include "notes/note_backup.h"
+#include "notes/note_formats.h"
 #include "notes/note_history.h"
 #include "notes/note_store.h"
 
@@ -19,17 +20,6 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QTreeWidget>
-
-namespace {
-
-QString PlainTextOf(const QByteArray& note)
-{
-    QTextDocument doc;
-    platform::LoadNoteDocument(note, doc);
-    return doc.toPlainText();
-}
-
-} // namespace
 
 class NoteKeepWindowTest : public QObject {
     Q_OBJECT
@@ -94,7 +84,7 @@ void NoteKeepWindowTest::typingKeepsOneVersionPerDayAndRun()
     QTest::keyClicks(MainFrm->rdtAbc, "cd");
     QList<notes::NoteVersion> v = versions("20240305");
     QCOMPARE(v.size(), 1);
-    QCOMPARE(PlainTextOf(v[0].data), QStringLiteral("stored before"));
+    QCOMPARE(notes::NotePlainText(v[0].data), QStringLiteral("stored before"));
     QCOMPARE(v[0].reason, notes::ReasonTyping());
     // A day that had no note keeps no empty version.
     SelectDay(2024, 3, 7);
@@ -109,7 +99,7 @@ void NoteKeepWindowTest::typingKeepsOneVersionPerDayAndRun()
     QTest::keyClicks(MainFrm->rdtAbc, "e");
     v = versions("20240305");
     QCOMPARE(v.size(), 2);
-    QCOMPARE(PlainTextOf(v[0].data), before);
+    QCOMPARE(notes::NotePlainText(v[0].data), before);
 }
 
 void NoteKeepWindowTest::historyBringsAVersionBack()
@@ -141,7 +131,7 @@ void NoteKeepWindowTest::historyBringsAVersionBack()
     // The text it replaced is a version now.
     const QList<notes::NoteVersion> v = versions("20240305");
     QCOMPARE(v.size(), 2);
-    QCOMPARE(PlainTextOf(v[0].data), QStringLiteral("version two"));
+    QCOMPARE(notes::NotePlainText(v[0].data), QStringLiteral("version two"));
     QCOMPARE(v[0].reason, notes::ReasonRestoreVersion());
 }
 
@@ -159,7 +149,7 @@ void NoteKeepWindowTest::importMergesAndKeepsTheTextBefore()
     QCOMPARE(MainFrm->rdtAbc->toPlainText(), QStringLiteral("typed here\n—— 以下导入自 in.ics ——\nfrom the phone"));
     QCOMPARE(fx->storedText("20240306"), QStringLiteral("new day"));
     QCOMPARE(fx->dialogs.shown.value(0), QStringLiteral("导入完成：新增 1 天，合并 1 天，相同未变 0 天。"));
-    QCOMPARE(PlainTextOf(versions("20240305").value(0).data), QStringLiteral("typed here"));
+    QCOMPARE(notes::NotePlainText(versions("20240305").value(0).data), QStringLiteral("typed here"));
     QVERIFY(MainFrm->chnRili->MarkedDays().contains(6));
 
     // A file that is not iCalendar: a message, nothing changes.
@@ -207,7 +197,8 @@ void NoteKeepWindowTest::restorePutsABackupBack()
         if (!frm)
             return QDialog::Rejected;
         // The backups are checked on a thread of their own.
-        QTest::qWaitFor([&] { return frm->lvBackups->topLevelItemCount() > 0; });
+        if (!QTest::qWaitFor([&] { return frm->lvBackups->topLevelItemCount() > 0; }))
+            return QDialog::Rejected;
         rows = frm->lvBackups->topLevelItemCount();
         const QList<QTreeWidgetItem*> found = frm->lvBackups->findItems(QStringLiteral("2024-03-02 09:00:00"), Qt::MatchExactly);
         if (found.size() != 1)
@@ -222,7 +213,7 @@ void NoteKeepWindowTest::restorePutsABackupBack()
              qPrintable(fx->dialogs.shown.join('|')));
     QCOMPARE(MainFrm->rdtAbc->toPlainText(), QStringLiteral("in the backup"));
     QCOMPARE(fx->storedText("20240305"), QStringLiteral("in the backup"));
-    QCOMPARE(PlainTextOf(versions("20240305").value(0).data), QStringLiteral("in the backup and typed later"));
+    QCOMPARE(notes::NotePlainText(versions("20240305").value(0).data), QStringLiteral("in the backup and typed later"));
     QVERIFY2(fx->dialogs.shown.last().startsWith(QStringLiteral("记事已恢复到 2024-03-02 09:00:00 的备份")),
              qPrintable(fx->dialogs.shown.join('|')));
     // Typing goes on into the restored database.

@@ -3,6 +3,7 @@
 // directory the build makes holds it, opened as the program opens it.
 
 #include "notes/note_database.h"
+#include "notes/note_formats.h"
 #include "notes/note_store.h"
 #include "platform/rtf.h"
 
@@ -46,20 +47,6 @@ inline QByteArray Note(const QString& text)
         c.insertText(words[i] + (i + 1 < words.size() ? QStringLiteral(" ") : QString()), f);
     }
     return platform::WriteRtf(doc);
-}
-
-inline QByteArray NoteFromText(const QString& text)
-{
-    QTextDocument doc;
-    doc.setPlainText(text);
-    return platform::WriteRtf(doc);
-}
-
-inline QString PlainText(const QByteArray& note)
-{
-    QTextDocument doc;
-    platform::LoadNoteDocument(note, doc);
-    return doc.toPlainText();
 }
 
 class NotesFixture {

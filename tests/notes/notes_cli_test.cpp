@@ -78,7 +78,7 @@ void NotesCliTest::exitCodes()
     if (code != 0)
         QVERIFY(!r.err.isEmpty());
     // Nothing stored is touched by a command that fails.
-    QCOMPARE(PlainText(fx.stored(QStringLiteral("20240301"))), QStringLiteral("a note"));
+    QCOMPARE(notes::NotePlainText(fx.stored(QStringLiteral("20240301"))), QStringLiteral("a note"));
 }
 
 void NotesCliTest::backupThenRestore()
@@ -101,7 +101,7 @@ void NotesCliTest::backupThenRestore()
     const Run restored = notes({"--dir", fx.dir.path(), "restore", QFileInfo(backup).fileName()});
     QVERIFY2(restored.code == 0, qPrintable(restored.err));
     QVERIFY(fx.reopen());
-    QCOMPARE(PlainText(fx.stored(QStringLiteral("20240301"))), QStringLiteral("before"));
+    QCOMPARE(notes::NotePlainText(fx.stored(QStringLiteral("20240301"))), QStringLiteral("before"));
 }
 
 void NotesCliTest::refusesToReplaceNotesWhileTheProgramRuns()
@@ -141,7 +141,7 @@ void NotesCliTest::refusesToReplaceNotesWhileTheProgramRuns()
     // Once it has ended, the import goes in.
     const Run again = notes({"--dir", fx.dir.path(), "import", ics});
     QVERIFY2(again.code == 0, qPrintable(again.err));
-    QVERIFY(PlainText(fx.stored(QStringLiteral("20240301"))).endsWith(QStringLiteral("imported")));
+    QVERIFY(notes::NotePlainText(fx.stored(QStringLiteral("20240301"))).endsWith(QStringLiteral("imported")));
 }
 
 QTEST_MAIN(NotesCliTest)

@@ -117,10 +117,10 @@ void NotesKeepTest::historyKeepsVersionsNewestFirst()
     const QList<NoteVersion> v = history.Versions(QStringLiteral("20240301"), &ok);
     QVERIFY(ok);
     QCOMPARE(v.size(), 2);
-    QCOMPARE(PlainText(v[0].data), QStringLiteral("second text"));
+    QCOMPARE(notes::NotePlainText(v[0].data), QStringLiteral("second text"));
     QCOMPARE(v[0].reason, QStringLiteral("导入 a.ics 前"));
     QCOMPARE(v[0].keptAt, QDateTime(QDate(2026, 12, 13), QTime(10, 0)));
-    QCOMPARE(PlainText(v[1].data), QStringLiteral("first text"));
+    QCOMPARE(notes::NotePlainText(v[1].data), QStringLiteral("first text"));
     QCOMPARE(history.Version(v[1].id).data, v[1].data);
     QCOMPARE(history.Versions(QStringLiteral("20240303")).size(), 1);
     QCOMPARE(history.Versions(QStringLiteral("20240304")).size(), 0);
@@ -237,13 +237,13 @@ void NotesKeepTest::restoreKeepsReplacedTextsInHistory()
     NoteHistory history(fx.db());
     const QList<NoteVersion> v1 = history.Versions(QStringLiteral("20240301"));
     QCOMPARE(v1.size(), 1);
-    QCOMPARE(PlainText(v1[0].data), QStringLiteral("day one after"));
+    QCOMPARE(notes::NotePlainText(v1[0].data), QStringLiteral("day one after"));
     QCOMPARE(v1[0].reason, ReasonRestoreBackup());
-    QCOMPARE(PlainText(history.Versions(QStringLiteral("20240303")).value(0).data), QStringLiteral("day three new"));
+    QCOMPARE(notes::NotePlainText(history.Versions(QStringLiteral("20240303")).value(0).data), QStringLiteral("day three new"));
     // The version kept since the backup is still there; day two was not replaced.
     const QList<NoteVersion> v2 = history.Versions(QStringLiteral("20240302"));
     QCOMPARE(v2.size(), 1);
-    QCOMPARE(PlainText(v2[0].data), QStringLiteral("an older version"));
+    QCOMPARE(notes::NotePlainText(v2[0].data), QStringLiteral("an older version"));
     // The database as it was before the restore was backed up first.
     QCOMPARE(GoodBackups(fx.dbPath()).size(), 2);
 
@@ -344,13 +344,13 @@ void NotesKeepTest::importFromAnotherProgram()
     const ImportResult r = ImportNotes(fx.db(), read.notes, QStringLiteral("journal.ics"));
     QVERIFY(r.ok);
     QCOMPARE(r.added, 3);
-    QCOMPARE(PlainText(fx.stored(QStringLiteral("20240301"))), QStringLiteral("Market day, bought 苹果; pears\nThen the 公园 walk"));
+    QCOMPARE(notes::NotePlainText(fx.stored(QStringLiteral("20240301"))), QStringLiteral("Market day, bought 苹果; pears\nThen the 公园 walk"));
     // 20:00 UTC is 04:00 the next day in the tests' time zone (Asia/Shanghai).
-    QCOMPARE(PlainText(fx.stored(QStringLiteral("20240303"))),
+    QCOMPARE(notes::NotePlainText(fx.stored(QStringLiteral("20240303"))),
              QStringLiteral("Late entry written at 20:00 UTC, which is the next morning in Shanghai"));
     // The HTML comes before the plain description, its formatting kept.
     const QByteArray memo = fx.stored(QStringLiteral("20240304"));
-    QCOMPARE(PlainText(memo), QStringLiteral("Formatted memo 备忘"));
+    QCOMPARE(notes::NotePlainText(memo), QStringLiteral("Formatted memo 备忘"));
     QVERIFY(memo.contains("\\b"));
     QVERIFY(!fx.found(QStringLiteral("20240305")));
 }
@@ -367,12 +367,12 @@ void NotesKeepTest::importKeepsBothTextsAndTwiceChangesNothing()
     QCOMPARE(r.added, 1);
     QCOMPARE(r.merged, 1);
     QCOMPARE(r.unchanged, 1);
-    const QString merged = PlainText(fx.stored(QStringLiteral("20240301")));
+    const QString merged = notes::NotePlainText(fx.stored(QStringLiteral("20240301")));
     QCOMPARE(merged, QStringLiteral("my own text\n%1\nMarket day, bought 苹果; pears\nThen the 公园 walk")
                          .arg(ImportDivider(QStringLiteral("journal.ics"))));
     const QList<NoteVersion> v = NoteHistory(fx.db()).Versions(QStringLiteral("20240301"));
     QCOMPARE(v.size(), 1);
-    QCOMPARE(PlainText(v[0].data), QStringLiteral("my own text"));
+    QCOMPARE(notes::NotePlainText(v[0].data), QStringLiteral("my own text"));
     QCOMPARE(v[0].reason, QStringLiteral("导入 journal.ics 前"));
 
     // The second time, under another name too: nothing changes.
@@ -427,7 +427,7 @@ void NotesKeepTest::badFilesRefused()
     } else {
         QVERIFY2(read.error.contains(says), qPrintable(read.error));
     }
-    QCOMPARE(PlainText(fx.stored(QStringLiteral("20240301"))).left(4), QStringLiteral("kept"));
+    QCOMPARE(notes::NotePlainText(fx.stored(QStringLiteral("20240301"))).left(4), QStringLiteral("kept"));
 }
 
 QTEST_MAIN(NotesKeepTest)

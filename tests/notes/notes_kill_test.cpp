@@ -46,7 +46,7 @@ void NotesKillTest::killedCommandsLoseNoNote()
         q.prepare(QStringLiteral("insert into UserCon (conIndex, data) values (?, ?)"));
         for (int i = 0; i < Days; ++i) {
             q.addBindValue(KeyOf(i));
-            q.addBindValue(NoteFromText(TextOf(i)));
+            q.addBindValue(notes::NoteFromPlainText(TextOf(i)));
             QVERIFY(q.exec());
         }
         q.exec(QStringLiteral("commit"));
@@ -95,7 +95,7 @@ void NotesKillTest::killedCommandsLoseNoNote()
             int found = 0;
             QVERIFY(NoteStore(con.Db()).ForEachNote({}, {}, [&](const QString& key, const QByteArray& data) {
                 const int i = int(QDate(2000, 1, 1).daysTo(QDate::fromString(key, QStringLiteral("yyyyMMdd"))));
-                found += PlainText(data).contains(TextOf(i)) ? 1 : 0;
+                found += notes::NotePlainText(data).contains(TextOf(i)) ? 1 : 0;
                 return true;
             }));
             QCOMPARE(found, Days);
