@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -60,6 +61,7 @@ TMainFrm::TMainFrm(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Frameless
     CreateControls();
     CreateMenus();
     ConfigureCalendar();
+    SetUpKeyboard();
     // Every control of the window passes its mouse events by the sizing frame first.
     for (QWidget* w : findChildren<QWidget*>())
         w->installEventFilter(this);
@@ -77,6 +79,7 @@ TMainFrm::~TMainFrm()
     // QWidget's destructor hides the window and so moves the focus: by then this
     // object is no longer a TMainFrm, so its focus handler must be gone.
     disconnect(FFocusConnection);
+    TearDownKeyboard();
     if (MainFrm == this)
         MainFrm = nullptr;
 }
@@ -170,7 +173,7 @@ void TMainFrm::CreateControls()
         auto* b = new QPushButton(caption, this);
         b->setObjectName(QString::fromLatin1(name));
         b->setFlat(true);
-        b->setFocusPolicy(Qt::NoFocus); // the editor keeps the focus and its caret
+        b->setFocusPolicy(Qt::TabFocus); // a click leaves the focus and the caret in the editor
         b->setFont(MakePixelFont("Arial Black", pixels));
         b->setStyleSheet(QStringLiteral(
             "QPushButton { border: 1px solid transparent; border-radius: 3px; background: transparent; color: #2f3e52; }"
@@ -199,8 +202,11 @@ void TMainFrm::CreateControls()
     pnlWeb = new widgets::ColorPanel(pnlLeft, Qt::white);
     pnlWeb->setObjectName(QStringLiteral("pnlWeb"));
     pnlWeb->setGeometry(1, 1, 300, 250); // children outside it are clipped
-    if (UseWebPanel)
+    if (UseWebPanel) {
         webPanel = new WebPanel(pnlWeb);
+        // Its page takes its place in the tab order once it is there.
+        connect(webPanel, &WebPanel::PageShown, this, &TMainFrm::ApplyTabOrder);
+    }
     imgAddToDesk = new widgets::Picture(pnlLeft, QStringLiteral("imgAddToDesk"), QStringLiteral(":/assets/add_to_desk.png"));
     imgAddToDesk->setGeometry(54, 264, 200, 93);
     imgAddToDesk->SetStretch(true);
@@ -376,6 +382,8 @@ Qt::Edges TMainFrm::EdgesAt(const QPoint& globalPos) const
 bool TMainFrm::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type t = event->type();
+    if (t == QEvent::KeyPress && HandleFocusKey(static_cast<QKeyEvent*>(event)))
+        return true;
     if (watched == lblSet && t == QEvent::MouseButtonRelease
         && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         lblSetClick();

@@ -16,10 +16,12 @@
 
 class QAction;
 class QFrame;
+class QKeyEvent;
 class QLabel;
 class QMenu;
 class QPushButton;
 class QTextEdit;
+class NoteReadingObserver;
 class NoteSaver;
 class AnniversaryReminder;
 class QTimer;
@@ -137,6 +139,10 @@ public:
     void N_ImportNotesClick();
     void N_RestoreBackupClick();
 
+    // Gives the note editor the reading of its day as its description, while
+    // assistive technology is active (main_window_keys.cpp).
+    void ShowNoteReading();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -187,6 +193,17 @@ private:
 
     // The calendar's marks (main_window_marks.cpp): 休/班 with the user's file,
     // and the dots of the days with a note in the shown month.
+    // The keyboard and assistive technology (main_window_keys.cpp): names and
+    // presses of the picture buttons, the tab order, the menus' keys.
+    void SetUpKeyboard();
+    void TearDownKeyboard();
+    void ApplyTabOrder();
+    void OpenSettingsMenu();
+    bool HandleFocusKey(QKeyEvent* event);
+    NoteReadingObserver* FNoteReading = nullptr;
+    bool FNoteReadingOn = false; // assistive technology said it came
+    friend class NoteReadingObserver;
+
     void LoadOffDays();
     void ShowNoteMarks();
     void MarkNoteDay(const QString& key);

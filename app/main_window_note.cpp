@@ -254,6 +254,7 @@ void TMainFrm::chnRiliChange(QObject*)
 {
     LoadDayNote();
     ShowNoteMarks();
+    ShowNoteReading();
 }
 
 void TMainFrm::rdtAbcChange()

@@ -1,15 +1,20 @@
 #include "calendar/chn_calendar_picker.h"
 
 #include "calendar/cal_geometry.h"
+#include "calendar/cal_paint.h"
+#include "calendar/calendar_accessible.h"
 #include "calendar/draw_grid.h"
 #include "calendar/title_parts.h"
 #include "lunar/date_time.h"
 #include "platform/fonts.h"
+#include "widgets/button_role.h"
 
 #include <QCursor>
 #include <QDate>
 #include <QDateTime>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QStringList>
 #include <QTime>
 
 #include <cmath>
@@ -59,6 +64,8 @@ TChnCalendar::TChnCalendar(QWidget* parent)
     : QWidget(parent)
 {
     platform::InstallFontSubstitutions();
+    InstallAccessibleFactory();
+    widgets::SetAccessibleRole(this, QAccessible::Pane, QStringLiteral("日历"));
     resize(313, 253);
 
     FFontDate = platform::MakeFont(QStringLiteral("黑体"), 9);
@@ -89,6 +96,12 @@ TChnCalendar::TChnCalendar(QWidget* parent)
     FGrid->OnMouseDown = [this](QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) { GridMouseDown(); };
     FGrid->installEventFilter(this);
     setFocusProxy(FGrid);
+    // The keyboard goes through the title as it reads, left to right, then into the grid.
+    setTabOrder(FMonthLabel, FMonthUpDown);
+    setTabOrder(FMonthUpDown, FYearLabel);
+    setTabOrder(FYearLabel, FYearUpDown);
+    setTabOrder(FYearUpDown, FTodayLabel);
+    setTabOrder(FTodayLabel, FGrid);
 
     // The up-downs lie on top of everything; they are hidden with the title.
     FMonthUpDown->raise();
@@ -235,15 +248,19 @@ void TChnCalendar::SetMondayFirst(bool Value)
     if (Value == FMondayFirst)
         return;
     FMondayFirst = Value;
-    if (FDays[ConstellationSlot].Valid) // a month is shown: every day moves to another column
+    if (FDays[ConstellationSlot].Valid) { // a month is shown: every day moves to another column
         FillMonth();
+        NotifyAccessibleDay(this, true); // the cells read other days
+    }
 }
 
 void TChnCalendar::SetAnniversaries(const lunar::Anniversaries& Value)
 {
     FAnniversaries = Value;
-    if (FDays[ConstellationSlot].Valid) // a month is shown
+    if (FDays[ConstellationSlot].Valid) { // a month is shown
         FillMonth();
+        NotifyAccessibleDay(this, true); // the days read their dates
+    }
 }
 
 QStringList TChnCalendar::AnniversaryNames(int year, int month, int day) const
@@ -262,6 +279,7 @@ void TChnCalendar::SetShowOffDays(bool Value)
         return;
     FShowOffDays = Value;
     FGrid->Repaint();
+    NotifyAccessibleDay(this, true);
 }
 
 void TChnCalendar::SetOffDays(const lunar::OffDays& Value)
@@ -276,6 +294,7 @@ void TChnCalendar::SetOffDays(const lunar::OffDays& Value)
     }
     if (FShowOffDays)
         FGrid->Repaint();
+    NotifyAccessibleDay(this, true);
 }
 
 QSet<int> TChnCalendar::MarkedDays() const
@@ -297,6 +316,7 @@ void TChnCalendar::SetMarkedDays(const QSet<int>& Value)
     if (changed == 0)
         return;
     FMarkedDays = mask;
+    NotifyAccessibleDay(this, true); // the days' names tell their marks
     // Only the cells whose dot came or went are painted again.
     for (int slot = 1; slot <= LastDaySlot; ++slot) {
         const TcnDateInf& s = FDays[slot];
@@ -375,6 +395,7 @@ void TChnCalendar::FillMonth()
 
         RebuildBackground();
         FGrid->Repaint();
+        NotifyAccessibleDay(this);
         if (OnChange)
             OnChange(this);
     } catch (...) {
@@ -528,7 +549,91 @@ bool TChnCalendar::eventFilter(QObject* watched, QEvent* event)
     // The pointer leaving any part of the control ends a run of clicks.
     if (event->type() == QEvent::Leave)
         FMouseClicked = false;
+    else if (event->type() == QEvent::FocusIn && watched == FGrid)
+        NotifyAccessibleGridFocus(this);
     return QWidget::eventFilter(watched, event);
+}
+
+void TChnCalendar::SelectDay(int day)
+{
+    int year = 0, month = 0, d = 0;
+    double date = 0;
+    if (lunar::DecodeDate(FDateTime, year, month, d) && lunar::EncodeDate(year, month, day, date))
+        SetDateTime(date);
+}
+
+void TChnCalendar::keyPressEvent(QKeyEvent* event)
+{
+    // Keys the grid leaves to its owner come here.
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    int year = 0, month = 0, day = 0;
+    lunar::DecodeDate(FDateTime, year, month, day);
+    switch (event->key()) {
+    case Qt::Key_PageUp:
+        (ctrl ? FYearUpDown : FMonthUpDown)->Step(UpDownButton::Previous);
+        break;
+    case Qt::Key_PageDown:
+        (ctrl ? FYearUpDown : FMonthUpDown)->Step(UpDownButton::Next);
+        break;
+    case Qt::Key_Home:
+        SelectDay(1);
+        break;
+    case Qt::Key_End:
+        if (year >= YearMin)
+            SelectDay(lunar::GregorianMonthDays(year, month));
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (OnDateEnter)
+            OnDateEnter(this);
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+// ---- Reading a day --------------------------------------------------------
+
+int TChnCalendar::WeekdayOfColumn(int col) const
+{
+    // Every month has a day in every column.
+    for (int row = 1; row <= 6; ++row) {
+        const int slot = SlotOf(col, row);
+        if (slot < 1 || slot > LastDaySlot || !FDays[slot].Valid)
+            continue;
+        int year = 0, month = 0, day = 0;
+        double date = 0;
+        if (lunar::DecodeDate(FDateTime, year, month, day) && lunar::EncodeDate(year, month, FDays[slot].Day, date))
+            return lunar::DayOfWeek(date);
+    }
+    return 0;
+}
+
+QString TChnCalendar::DayReading(int day) const
+{
+    int year = 0, month = 0, selected = 0;
+    double date = 0;
+    if (!lunar::DecodeDate(FDateTime, year, month, selected) || !lunar::EncodeDate(year, month, day, date))
+        return {};
+    lunar::TChnCal record; // its own: the control's record stays as the fill left it
+    record.SetDate(date);
+    QStringList parts{QStringLiteral("%1年%2月%3日").arg(year).arg(month).arg(day),
+                      WeekDayName(lunar::DayOfWeek(date), true),
+                      QStringLiteral("农历") + QString::fromUtf8(record.CnDateText())};
+    for (const std::string* text : {&record.FHoliday, &record.FCnHolDay, &record.FSolarTerm})
+        if (!text->empty())
+            parts << QString::fromStdString(*text);
+    parts << AnniversaryNames(year, month, day); // the user's own dates
+    if (FShowOffDays) {
+        const std::string_view mark = lunar::OffDayMark(FOffDays.Of(year, month, day));
+        if (!mark.empty())
+            parts << QString::fromUtf8(mark.data(), qsizetype(mark.size()));
+    }
+    if (day >= 1 && day <= 31 && (FMarkedDays & (1u << day)) && !FMarkedDaysText.isEmpty())
+        parts << FMarkedDaysText;
+    return parts.join(QLatin1Char(' '));
 }
 
 void TChnCalendar::changeEvent(QEvent* event)

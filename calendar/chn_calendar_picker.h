@@ -218,8 +218,25 @@ public:
     // cells whose mark changed.
     QSet<int> MarkedDays() const;
     void SetMarkedDays(const QSet<int>& Value);
+    // What a mark means, in the words a screen reader says after the day
+    // ("有记事"); empty: the marks are not read.
+    QString MarkedDaysText() const { return FMarkedDaysText; }
+    void SetMarkedDaysText(const QString& Value) { FMarkedDaysText = Value; }
+
+    // A day of the shown month (1..31) as a person says it, the way assistive
+    // technology reads the day's cell: "2024年2月10日 星期六 农历正月初一 春节 休
+    // 有记事" (date, weekday, lunar date, then the festivals and the solar term,
+    // the user's own dates, 休 or 班 while ShowOffDays, and the mark's text).
+    // Empty for no such day.
+    QString DayReading(int day) const;
+    // The weekday (1 = Sunday .. 7 = Saturday) of grid column 1..7, as the shown
+    // month places its days; 0 for any other column.
+    int WeekdayOfColumn(int col) const;
 
     TNotifyEvent OnChange;
+    // Return or Enter in the grid: the user wants to go on to the selected day
+    // (the main window moves into its note).
+    TNotifyEvent OnDateEnter;
     TNotifyEvent OnDateClick;
     TNotifyEvent OnDateSelect;
     TDrawDateCellEvent OnDrawDateCell;
@@ -247,6 +264,10 @@ protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    // The grid's keys beyond the arrows: Page Up / Page Down step the month
+    // (with Ctrl the year), Home / End go to the month's first and last day,
+    // Return / Enter raise OnDateEnter.
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -301,6 +322,12 @@ private:
     void YearUpDownClick();
     void ShowDateOfUpDowns();
     void LunarLookUpClick();
+    // Opens the menu under its label, for the keyboard.
+    void OpenMenuBelow(QMenu* menu, QWidget* label);
+    // Moves the selection to a day of the shown month.
+    void SelectDay(int day);
+    // Which title parts the keyboard reaches: none while the grid covers them.
+    void SetTitleFocus(bool reachable);
     double Now() const; // the clock's date and time as a date-time value
 
     DrawGrid* FGrid = nullptr;
@@ -347,6 +374,7 @@ private:
     lunar::Anniversaries FAnniversaries;
     lunar::OffDays FOffDays;
     quint32 FMarkedDays = 0; // bit d for day d of the shown month
+    QString FMarkedDaysText;
     int FShownMonth = 0;     // year * 12 + month - 1 of the last fill
     QFont FFontDate;
     QFont FFontCnDate;

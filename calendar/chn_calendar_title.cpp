@@ -12,6 +12,7 @@
 #include "lunar/date_time.h"
 #include "lunar/lunar_core.h"
 #include "platform/fonts.h"
+#include "widgets/button_role.h"
 
 #include <QAction>
 #include <QCursor>
@@ -19,6 +20,8 @@
 #include <QLocale>
 #include <QMenu>
 #include <QResizeEvent>
+#include <QShortcut>
+#include <tuple>
 #include <QShowEvent>
 
 #include <algorithm>
@@ -103,6 +106,25 @@ void TChnCalendar::CreateTitleParts()
     FYearUpDown->OnClick = [this](QObject*, UpDownButton) { YearUpDownClick(); };
     FYearUpDown->hide();
 
+    // For the keyboard and for assistive technology: the numbers open their
+    // menus, "今天" goes to today, the up-downs are spin boxes named by their unit.
+    widgets::MakeButton(FMonthLabel, QStringLiteral("选择月份"), [this] { OpenMenuBelow(FMonthMenu, FMonthLabel); },
+                        widgets::ButtonKind::MenuButton);
+    widgets::MakeButton(FYearLabel, QStringLiteral("选择年份"), [this] { OpenMenuBelow(FYearMenu, FYearLabel); },
+                        widgets::ButtonKind::MenuButton);
+    widgets::MakeButton(FTodayLabel, QStringLiteral("今天"), [this] { TodayClick(); }, widgets::ButtonKind::Link);
+    FMonthUpDown->setAccessibleName(QStringLiteral("月"));
+    FYearUpDown->setAccessibleName(QStringLiteral("年"));
+    // Each menu has a key of its own anywhere in the window: Alt+M the month's, Alt+Y the year's.
+    for (auto [keys, menu, label] : {std::tuple{"Alt+M", FMonthMenu, FMonthLabel}, std::tuple{"Alt+Y", FYearMenu, FYearLabel}}) {
+        auto* shortcut = new QShortcut(QKeySequence(QLatin1String(keys)), this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, menu = menu, label = label] {
+            if (FShowTitle)
+                OpenMenuBelow(menu, label);
+        });
+    }
+
     for (QWidget* part : std::initializer_list<QWidget*>{FTodayLabel, FMonthLabel, FMonthUnitLabel, FYearLabel,
                                                          FYearUnitLabel, FDateLineLabel, FMonthUpDown,
                                                          FYearUpDown})
@@ -169,6 +191,7 @@ void TChnCalendar::ApplyLayoutSwitch(bool showTitle)
     FShowTitle = showTitle;
     FYearUpDown->setVisible(showTitle);
     FMonthUpDown->setVisible(showTitle);
+    SetTitleFocus(showTitle);
     FGrid->setGeometry(GridRectFor(size(), showTitle));
     FGrid->SetPopupMenu(showTitle ? nullptr : FYearMenu);
     LayoutGrid();
@@ -259,6 +282,20 @@ void TChnCalendar::LunarLookUpClick()
     double date = 0;
     if (dialog.exec() == QDialog::Accepted && dialog.SelectedDate(date))
         SetDateTime(date);
+}
+
+void TChnCalendar::SetTitleFocus(bool reachable)
+{
+    for (QWidget* part : std::initializer_list<QWidget*>{FMonthLabel, FYearLabel, FTodayLabel})
+        part->setFocusPolicy(reachable ? Qt::TabFocus : Qt::NoFocus);
+}
+
+void TChnCalendar::OpenMenuBelow(QMenu* menu, QWidget* label)
+{
+    menu->popup(label->mapToGlobal(QPoint(0, label->height())));
+    // The keyboard starts on the first item, "今日".
+    if (!menu->actions().isEmpty())
+        menu->setActiveAction(menu->actions().first());
 }
 
 void TChnCalendar::MonthLabelClick()

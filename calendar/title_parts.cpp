@@ -1,7 +1,11 @@
 #include "calendar/title_parts.h"
 
+#include "widgets/button_role.h"
+
+#include <QAccessible>
 #include <QContextMenuEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -89,7 +93,9 @@ UpDown::UpDown(int min, int max, QWidget* parent)
     , FPosition(min)
     , FRepeatTimer(new QTimer(this))
 {
-    setFocusPolicy(Qt::NoFocus);
+    // Tab reaches it; a click on an arrow leaves the focus where it was.
+    setFocusPolicy(Qt::TabFocus);
+    widgets::AddFocusFrame(this);
     connect(FRepeatTimer, &QTimer::timeout, this, &UpDown::Repeat);
     resize(sizeHint());
 }
@@ -107,7 +113,18 @@ void UpDown::SetPosition(int value)
     if (v == FPosition)
         return;
     FPosition = v;
-    update();
+    Moved();
+}
+
+void UpDown::SetPositionByUser(int value)
+{
+    if (value == FPosition || value < FMin || value > FMax)
+        return;
+    const UpDownButton button = value > FPosition ? UpDownButton::Next : UpDownButton::Previous;
+    FPosition = value;
+    Moved();
+    if (OnClick)
+        OnClick(this, button);
 }
 
 bool UpDown::Step(UpDownButton button)
@@ -116,10 +133,29 @@ bool UpDown::Step(UpDownButton button)
     if (target < FMin || target > FMax)
         return false;
     FPosition = target;
-    update();
+    Moved();
     if (OnClick)
         OnClick(this, button);
     return true;
+}
+
+void UpDown::Moved()
+{
+    update();
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent event(this, FPosition);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void UpDown::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Up)
+        Step(UpDownButton::Next);
+    else if (event->key() == Qt::Key_Down)
+        Step(UpDownButton::Previous);
+    else
+        QWidget::keyPressEvent(event);
 }
 
 void UpDown::Repeat()

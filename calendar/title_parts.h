@@ -52,6 +52,10 @@ public:
     int Position() const { return FPosition; }
     // Sets the position (limited to the range) without reporting a click.
     void SetPosition(int value);
+    // Sets the position as the user chose it (a value typed by assistive
+    // technology): moves within the range and raises OnClick, or does neither
+    // for the position it has or one outside the range.
+    void SetPositionByUser(int value);
 
     // One step as the arrow buttons make it: moves and raises OnClick, or, at
     // the end of the range, does neither. Returns whether it moved.
@@ -66,9 +70,12 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // Up steps on, Down back, as the arrow buttons do.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void Repeat();
+    void Moved(); // repaints and tells assistive technology the new value
 
     int FMin;
     int FMax;

@@ -111,6 +111,13 @@ TInforFrm::TInforFrm(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHint 
     closeFont.setPixelSize(12);
     closeFont.setBold(true);
     btnClose->setFont(closeFont);
+    // Read as what they do, the close button not as its letter, the others
+    // without the captions' wide spacing.
+    btnClose->setAccessibleName(QStringLiteral("关闭"));
+    btnok->setAccessibleName(QStringLiteral("确定"));
+    btncancel->setAccessibleName(QStringLiteral("取消"));
+    imgques->setAccessibleName(QStringLiteral("提问"));
+    setWindowTitle(QStringLiteral("更换壁纸"));
 
     connect(btnok, &QPushButton::clicked, this, &TInforFrm::btnokClick);
     connect(btncancel, &QPushButton::clicked, this, &TInforFrm::btncancelClick);

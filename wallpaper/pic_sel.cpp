@@ -11,6 +11,7 @@
 #include "platform/user_dialogs.h"
 #include "settings/background_list_file.h"
 #include "settings/program_files.h"
+#include "widgets/button_role.h"
 #include "widgets/caption_button.h"
 
 #include <QApplication>
@@ -124,7 +125,14 @@ TPicSelFrm::TPicSelFrm(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHin
     close->OnMouseUp = [close](Look, QMouseEvent*) { close->Show(Look::Normal); };
     close->OnMouseLeave = [close] { close->Show(Look::Normal); };
     close->OnClick = [this](Look) { reject(); };
+    widgets::MakeButton(close, QStringLiteral("关闭"), [this] { reject(); });
     img_close = close;
+    LVpic->setAccessibleName(QStringLiteral("壁纸图片"));
+    // The captions' wide spacing is for the eye; a screen reader says the words.
+    btnRemove->setAccessibleName(QStringLiteral("移除"));
+    btnAdd->setAccessibleName(QStringLiteral("添加"));
+    btnOk->setAccessibleName(QStringLiteral("确定"));
+    imgLogo->setAccessibleName(QStringLiteral("Dorvel桌面日历"));
 
     connect(btnAdd, &QPushButton::clicked, this, &TPicSelFrm::btnAddClick);
     connect(btnRemove, &QPushButton::clicked, this, &TPicSelFrm::btnRemoveClick);

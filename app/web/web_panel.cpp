@@ -9,6 +9,8 @@
 #include "settings/program_files.h"
 #include "settings/settings_files.h"
 
+#include "widgets/text_links.h"
+
 #include <QApplication>
 #include <QByteArrayList>
 #include <QFile>
@@ -279,9 +281,12 @@ void WebPanel::ShowLocalPage(const QString& path)
         FWebLocal->setFrameShape(QFrame::NoFrame);
         FWebLocal->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         FWebLocal->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        // The note editor keeps the keyboard; the page is read and clicked only.
-        FWebLocal->setFocusPolicy(Qt::NoFocus);
-        FWebLocal->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+        // Tab reaches its links one by one and Enter opens the focused one; a
+        // click on the page leaves the focus where it was (in the note).
+        FWebLocal->setFocusPolicy(Qt::TabFocus);
+        widgets::ExposeLinks(FWebLocal); // a screen reader reads its links as links
+        FWebLocal->setAccessibleName(QStringLiteral("网页"));
+        FWebLocal->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
         FWebLocal->setOpenLinks(false);
         // The page's own margins place its content, as in a web browser.
         FWebLocal->document()->setDocumentMargin(0);

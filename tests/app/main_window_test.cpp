@@ -117,7 +117,8 @@ void MainWindowTest::marksReplaceTheSelection()
     MainFrm->rdtAbc->selectAll();
     MainFrm->pmDeskTopMonCal->findChild<QAction*>("X1")->trigger();
     QCOMPARE(MainFrm->rdtAbc->toPlainText(), QStringLiteral("×"));
-    QCOMPARE(MainFrm->btnX->focusPolicy(), Qt::NoFocus);
+    // The keyboard reaches the buttons; a click leaves the focus in the editor.
+    QCOMPARE(MainFrm->btnX->focusPolicy(), Qt::TabFocus);
 }
 
 void MainWindowTest::dateIsTodaysOnASunday()
