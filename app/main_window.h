@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QRect>
 #include <QSet>
+#include <QSize>
 #include <QWidget>
 
 #include <functional>
@@ -119,6 +120,11 @@ public:
     NoteSaver* FNoteSaver = nullptr; // stores the notes; keeps those that failed
     // Bounds recorded just before SaveFormSize.
     int FSavedWidth = 750, FSavedHeight = 500, FSavedLeft = 0, FSavedTop = 0;
+    // The smallest size the user can give the window, and the size below which
+    // its layout no longer holds: only a screen smaller than the first makes
+    // the window smaller.
+    static constexpr QSize MinimumSize{750, 500};
+    static constexpr QSize SmallestSize{640, 400};
 
     // Event handlers, named after their control and event.
     void imgBGMouseDown();
@@ -250,6 +256,7 @@ private:
     bool FDateLabelSigned = false; // lblDateTime shows a sign or the index line
     QString FDateLabelText, FDateLabelStyle; // the label as it is without them; null while it shows them not
     Qt::Edges FCursorEdges;
+    QPoint FPlacedAt; // where LoadFormSize placed the window, or would have
 };
 
 extern TMainFrm* MainFrm;
