@@ -12,6 +12,7 @@
 #include "widgets/picture.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
@@ -62,6 +63,7 @@ private slots:
     void resizeKeepsTheAnchors();
     void captionButtonStates();
     void aPressTheWindowSystemKeptSwallowsNoClick();
+    void smallWindowsOpenOverTheMainWindow();
     void secondStartBringsTheWindowBack();
     void offScreenBoundsComeBackOnTheScreen();
     void failedLoadIsNeverSavedOverAnotherDay();
@@ -317,6 +319,22 @@ void MainWindowTest::aPressTheWindowSystemKeptSwallowsNoClick()
     QTRY_VERIFY(MainFrm->img_close_highlight->isVisible());
     QTest::mouseClick(window, Qt::LeftButton, {}, close);
     QTRY_VERIFY(!MainFrm->isVisible()); // closed, at the first click
+}
+
+// The list window and the confirmation box are transient for the main window:
+// the window manager or compositor opens them over it.
+void MainWindowTest::smallWindowsOpenOverTheMainWindow()
+{
+    QVERIFY(start());
+    QStringList over;
+    fx->dialogs.runModal = [&over](QDialog* dialog) {
+        if (dialog->windowHandle() && dialog->windowHandle()->transientParent() == MainFrm->windowHandle())
+            over << dialog->objectName();
+        return int(QDialog::Rejected);
+    };
+    QTest::mouseClick(MainFrm->imgAddToDesk, Qt::LeftButton);
+    QTest::mouseClick(MainFrm->imgAppToDesk, Qt::LeftButton); // asks first
+    QCOMPARE(over, (QStringList{QStringLiteral("PicSelFrm"), QStringLiteral("InforFrm")}));
 }
 
 // What the running copy does when the program is started again.
