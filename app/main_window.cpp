@@ -18,6 +18,7 @@
 #include "widgets/bevel_panel.h"
 #include "widgets/caption_button.h"
 #include "widgets/color_panel.h"
+#include "widgets/lost_release.h"
 #include "widgets/picture.h"
 
 #include <QApplication>
@@ -56,7 +57,7 @@ TMainFrm::TMainFrm(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Frameless
     // Light artwork and a light note page: a dark desktop scheme must not give
     // light text on them.
     setPalette(platform::LightPalette());
-    setMinimumSize(750, 500);
+    setMinimumSize(MinimumSize);
     resize(DesignWidth, DesignHeight);
     CreateControls();
     CreateMenus();
@@ -66,6 +67,9 @@ TMainFrm::TMainFrm(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Frameless
     for (QWidget* w : findChildren<QWidget*>())
         w->installEventFilter(this);
     installEventFilter(this);
+    // A move or resize by the compositor must not leave the press that began it
+    // open: the caption pictures would miss the next click.
+    widgets::RepairLostReleases();
     FFocusConnection = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
         // Leaving the editor for another control of this window (not another program).
         if (old == rdtAbc && now && now != rdtAbc && isAncestorOf(now))

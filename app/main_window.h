@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QRect>
 #include <QSet>
+#include <QSize>
 #include <QWidget>
 
 #include <functional>
@@ -110,6 +111,11 @@ public:
     NoteSaver* FNoteSaver = nullptr; // stores the notes; keeps those that failed
     // Bounds recorded just before SaveFormSize.
     int FSavedWidth = 750, FSavedHeight = 500, FSavedLeft = 0, FSavedTop = 0;
+    // The smallest size the user can give the window, and the size below which
+    // its layout no longer holds: only a screen smaller than the first makes
+    // the window smaller.
+    static constexpr QSize MinimumSize{750, 500};
+    static constexpr QSize SmallestSize{640, 400};
 
     // Event handlers, named after their control and event.
     void imgBGMouseDown();
@@ -228,6 +234,7 @@ private:
     bool FSaveSignShown = false; // lblDateTime shows that a save failed
     QString FDateLabelText, FDateLabelStyle;
     Qt::Edges FCursorEdges;
+    QPoint FPlacedAt; // where LoadFormSize placed the window, or would have
 };
 
 extern TMainFrm* MainFrm;

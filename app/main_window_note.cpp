@@ -15,6 +15,7 @@
 #include "platform/program_dir.h"
 #include "platform/rtf.h"
 #include "platform/user_dialogs.h"
+#include "platform/window_placement.h"
 #include "settings/program_files.h"
 #include "settings/settings_files.h"
 
@@ -130,19 +131,23 @@ void TMainFrm::LoadFormSize()
     if (!existed)
         v = defaults;
     FNotePage = v.NotePage;
-    resize(v.Width, v.Height);
-    // Bounds wholly outside every screen (a monitor unplugged) come back centred on
-    // the primary screen; bounds at least partly on a screen are applied as saved.
-    const QRect saved(v.Left, v.Top, width(), height());
-    bool visible = false;
-    for (const QScreen* s : QGuiApplication::screens())
-        visible = visible || s->geometry().intersects(saved);
-    if (visible || QGuiApplication::screens().isEmpty())
-        move(v.Left, v.Top);
-    else
-        move((screenSize.width() - width()) / 2, (screenSize.height() - 30 - height()) / 2);
-    if (!existed)
+    // Wholly on a screen, shrunk where the screen is too small for it (a large
+    // scale factor), so that the caption buttons can always be reached.
+    const QRect bounds = platform::FitOnScreen(QRect(v.Left, v.Top, v.Width, v.Height), platform::AvailableScreenAreas(),
+                                               MinimumSize, SmallestSize);
+    setMinimumSize(MinimumSize.boundedTo(bounds.size()));
+    resize(bounds.size());
+    // Where the compositor places the window (Wayland), the position stays as read.
+    FPlacedAt = bounds.topLeft();
+    if (platform::WindowPositionsKnown())
+        move(FPlacedAt);
+    if (!existed) {
+        v.Width = width();
+        v.Height = height();
+        v.Left = FPlacedAt.x();
+        v.Top = FPlacedAt.y();
         settings::WriteFormSize(path, v);
+    }
 }
 
 void TMainFrm::SaveFormSize()
@@ -166,8 +171,9 @@ bool TMainFrm::SaveNoteAndBounds()
         return false;
     FSavedWidth = width();
     FSavedHeight = height();
-    FSavedLeft = x();
-    FSavedTop = y();
+    const QPoint at = platform::WindowPositionsKnown() ? pos() : FPlacedAt;
+    FSavedLeft = at.x();
+    FSavedTop = at.y();
     SaveFormSize();
     return true;
 }

@@ -102,5 +102,8 @@ void ActivateMainWindow(const QString& activationToken)
     MainFrm->setWindowState(MainFrm->windowState() & ~Qt::WindowMinimized);
     MainFrm->show();
     MainFrm->raise();
+    // Drawn afresh: under Wayland a window the compositor keeps off the screen
+    // then shows as not exposed.
+    MainFrm->update();
     platform::ActivateAtRequest(MainFrm->windowHandle(), activationToken);
 }

@@ -1,7 +1,9 @@
 #include "platform/window_activation.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QWindow>
 
 #ifdef DORVEL_HAVE_XCB
@@ -16,6 +18,9 @@
 namespace platform {
 
 namespace {
+
+// How long a window asked to show itself may take to be drawn on the screen.
+constexpr int ExposeWaitMs = 500;
 
 #ifdef DORVEL_HAVE_XCB
 xcb_atom_t InternAtom(xcb_connection_t* c, const char* name)
@@ -71,6 +76,22 @@ void ActivateOnX11(QWindow* window)
 }
 #endif
 
+// On Wayland: a window the compositor keeps off the screen (minimised, hidden
+// in a scratchpad) gets no frame callbacks, and Qt then takes it for not
+// exposed. Where the activation did not bring it back, it is shown afresh: a
+// new window is mapped on the screen by every compositor, in front.
+void ShowAgainIfStillHidden(QWindow* window)
+{
+    window->requestUpdate();
+    QTimer::singleShot(ExposeWaitMs, window, [w = QPointer<QWindow>(window)] {
+        if (!w || !w->isVisible() || w->isExposed())
+            return;
+        w->hide();
+        w->show();
+        w->requestActivate();
+    });
+}
+
 } // namespace
 
 void ActivateAtRequest(QWindow* window, const QString& activationToken)
@@ -85,6 +106,8 @@ void ActivateAtRequest(QWindow* window, const QString& activationToken)
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
         ActivateOnX11(window);
 #endif
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        ShowAgainIfStillHidden(window);
 }
 
 } // namespace platform

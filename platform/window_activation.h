@@ -11,7 +11,10 @@ namespace platform {
 
 // Gives the shown top-level window the focus, in front. activationToken: the
 // XDG_ACTIVATION_TOKEN the desktop gave to the start that asked (Wayland), or
-// empty.
+// empty. Under Wayland, where no activation may come (no token, or a compositor
+// without xdg-activation) and a program cannot unminimise its window itself, a
+// window still off the screen a moment later is shown afresh; the caller has
+// it repainted (QWidget::update) so that it shows whether it is on the screen.
 void ActivateAtRequest(QWindow* window, const QString& activationToken);
 
 } // namespace platform

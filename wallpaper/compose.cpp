@@ -10,6 +10,7 @@
 #include "platform/program_dir.h"
 #include "platform/user_dialogs.h"
 #include "settings/program_files.h"
+#include "widgets/owned_window.h"
 
 #include <QFileInfo>
 
@@ -195,6 +196,7 @@ void imgAddToDeskClick(QWidget* mainWindow, WallpaperState& state)
 {
     EnsureComposerWindows();
     PicSelFrm->FCurrentName = state.FBackgroundName;
+    widgets::BelongTo(PicSelFrm, mainWindow);
     CentreOn(PicSelFrm, mainWindow);
     platform::Dialogs().RunModal(PicSelFrm);
     if (PicSelFrm->FCurrentName == state.FBackgroundName) {

@@ -7,6 +7,8 @@
 #include "platform/light_palette.h"
 #include "platform/user_dialogs.h"
 #include "settings/settings_files.h"
+#include "widgets/lost_release.h"
+#include "widgets/owned_window.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -52,6 +54,7 @@ public:
 
 void MoveByPart(QWidget* part)
 {
+    widgets::RepairLostReleases(); // the move keeps the release of its press
     part->installEventFilter(new MoveFilter(part));
 }
 
@@ -129,6 +132,7 @@ TInforFrm::TInforFrm(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHint 
 void TInforFrm::ShowModal(QWidget* owner, wallpaper::WallpaperState& state)
 {
     SetState(&state);
+    widgets::BelongTo(this, owner);
     wallpaper::CentreOn(this, owner);
     platform::Dialogs().RunModal(this);
     // The box outlives the state's owner; it holds the state only while it asks.

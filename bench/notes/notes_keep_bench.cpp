@@ -56,7 +56,7 @@ private:
                 QTextCharFormat red;
                 red.setForeground(QColor(200, 0, 0));
                 // About 2 KB of UTF-8 text: Chinese with some Latin, a few paragraphs.
-                for (int p = 0; p < 6; ++p) {
+                for (int p = 0; p < 11; ++p) {
                     c.insertText(QStringLiteral("第%1天第%2段：今天去公园散步，买菜做饭，写代码。").arg(i).arg(p));
                     c.insertText(QStringLiteral("重要事项 "), red);
                     c.insertText(QStringLiteral("remember the meeting at 10:00, call home. ") +

@@ -61,8 +61,9 @@ private slots:
     void exitWritesNothing();
     void resizeKeepsTheAnchors();
     void captionButtonStates();
+    void aPressTheWindowSystemKeptSwallowsNoClick();
     void secondStartBringsTheWindowBack();
-    void offScreenBoundsComeBackCentred();
+    void offScreenBoundsComeBackOnTheScreen();
     void failedLoadIsNeverSavedOverAnotherDay();
     void helpOpensLocalOrSitePage();
     void darkDesktopSchemeKeepsTheWindowLight();
@@ -298,6 +299,26 @@ void MainWindowTest::captionButtonStates()
     QVERIFY(visible({"img_close_normal", "img_mini_normal"}));
 }
 
+// A move of the window by the compositor takes the pointer from the press on the
+// background until the button is let go, and the release never arrives (so on
+// Wayland). The next move over the close button still shows its highlight, and
+// one click closes.
+void MainWindowTest::aPressTheWindowSystemKeptSwallowsNoClick()
+{
+    QVERIFY(start());
+    QWindow* window = MainFrm->windowHandle();
+    const QPoint background(300, 40); // a spot no other control covers
+    const QPoint close = MainFrm->img_close_normal->mapTo(MainFrm, MainFrm->img_close_normal->rect().center());
+    QTest::mousePress(window, Qt::LeftButton, {}, background);
+    // The pointer comes back over the close button with no button held.
+    QMouseEvent move(QEvent::MouseMove, close, close, window->mapToGlobal(close), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &move);
+    QTRY_VERIFY(MainFrm->img_close_highlight->isVisible());
+    QTest::mouseClick(window, Qt::LeftButton, {}, close);
+    QTRY_VERIFY(!MainFrm->isVisible()); // closed, at the first click
+}
+
 // What the running copy does when the program is started again.
 void MainWindowTest::secondStartBringsTheWindowBack()
 {
@@ -310,18 +331,20 @@ void MainWindowTest::secondStartBringsTheWindowBack()
     QTRY_VERIFY(MainFrm->isActiveWindow());
 }
 
-void MainWindowTest::offScreenBoundsComeBackCentred()
+void MainWindowTest::offScreenBoundsComeBackOnTheScreen()
 {
     QVERIFY(start(1, "800\r\n600\r\n-5000\r\n-5000\r\n"));
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    QVERIFY(screen.intersects(MainFrm->geometry()));
-    QCOMPARE(MainFrm->size(), QSize(800, 600));
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QCOMPARE(MainFrm->geometry(), QRect(screen.left() + 240, screen.top() + 100, 800, 600)); // centred
     fx->ShutDown();
-    // Partly on the screen: applied as saved.
+    // Partly on the screen: moved wholly onto it, so that the caption buttons can be reached.
     fx->write("Data/FormSize.ini", "1\r\n800\r\n600\r\n-700\r\n-500\r\n");
     QVERIFY(fx->StartUp());
     fx->ShowMainWindow();
-    QCOMPARE(MainFrm->pos(), QPoint(-700, -500));
+    QCOMPARE(MainFrm->geometry(), QRect(0, 0, 800, 600));
+    // Closed there, it saves where it is now.
+    MainFrm->img_close_highlightClick();
+    QCOMPARE(fx->read("Data/FormSize.ini"), QByteArray("1\r\n800\r\n600\r\n0\r\n0\r\n"));
 }
 
 void MainWindowTest::failedLoadIsNeverSavedOverAnotherDay()

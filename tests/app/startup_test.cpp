@@ -109,7 +109,13 @@ void StartupTest::formSizeValues_data()
     QTest::addColumn<QRect>("bounds"); // left, top, width, height; -1 = the default position
     QTest::newRow("saved") << QByteArray("2\r\n800\r\n600\r\n10\r\n20\r\n") << 2 << QRect(10, 20, 800, 600);
     QTest::newRow("minimum width") << QByteArray("1\r\n300\r\n500\r\n10\r\n20\r\n") << 1 << QRect(10, 20, 750, 500);
-    QTest::newRow("negative position") << QByteArray("3\n900\n700\n-50\n-8\n") << 3 << QRect(-50, -8, 900, 700);
+    // On the screen of 1280 x 800: a window partly off it comes wholly onto it,
+    // one larger than the screen is shrunk to it, never to a negative position.
+    QTest::newRow("partly off the screen") << QByteArray("3\n900\n700\n-50\n-8\n") << 3 << QRect(0, 0, 900, 700);
+    QTest::newRow("past the right edge") << QByteArray("1\r\n800\r\n600\r\n700\r\n300\r\n") << 1
+                                         << QRect(480, 200, 800, 600);
+    QTest::newRow("larger than the screen") << QByteArray("1\r\n1600\r\n1000\r\n-200\r\n-150\r\n") << 1
+                                            << QRect(0, 0, 1280, 800);
     QTest::newRow("short file keeps defaults") << QByteArray("0\r\n800\r\n") << 0 << QRect(-1, -1, 800, 500);
     QTest::newRow("bad line keeps its default") << QByteArray("1\r\nwide\r\n600\r\n10\r\n20\r\n") << 1
                                                 << QRect(10, 20, 750, 600);
