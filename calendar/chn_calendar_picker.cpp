@@ -102,6 +102,9 @@ TChnCalendar::TChnCalendar(QWidget* parent)
     setTabOrder(FYearLabel, FYearUpDown);
     setTabOrder(FYearUpDown, FTodayLabel);
     setTabOrder(FTodayLabel, FGrid);
+    // The control starts with the grid focused, not the first title part the
+    // keyboard reaches.
+    FGrid->setFocus();
 
     // The up-downs lie on top of everything; they are hidden with the title.
     FMonthUpDown->raise();
