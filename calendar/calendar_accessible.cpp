@@ -170,19 +170,33 @@ public:
         return QStringLiteral("%1年%2月").arg(y).arg(m);
     }
 
-    // Sends what changed since the last call: the table's name, the cells'
-    // names (read again only for another month, or when namesChanged: a day's
-    // marks changed), and the selected cell.
-    void DayChanged(bool namesChanged)
+    // The reading of the day cell at child index FirstCellChild + i; the 42
+    // readings are made again only when the calendar says they may have changed.
+    const QString& DayName(int i) const
+    {
+        if (!FNamesValid || FNamesVersion != Calendar()->ReadingVersion()) {
+            for (int k = 0; k < CellCount; ++k) {
+                const TcnDateInf& s = Calendar()->DaySlot(k + 1); // cells are slots 1..42 in order
+                FNames[std::size_t(k)] = k + 1 <= TChnCalendar::LastDaySlot && s.Valid
+                                             ? Calendar()->DayReading(s.Day) : QString();
+            }
+            FNamesVersion = Calendar()->ReadingVersion();
+            FNamesValid = true;
+        }
+        return FNames[std::size_t(i)];
+    }
+
+    // Sends what changed since the last call: the table's name, the names of
+    // the cells that changed, and the selected cell.
+    void DayChanged()
     {
         const QString month = MonthName();
         if (month != FLastMonth) {
             FLastMonth = month;
-            namesChanged = true;
             QAccessibleEvent event(this, QAccessible::NameChanged);
             QAccessible::updateAccessibility(&event);
         }
-        for (int i = 0; namesChanged && i < CellCount; ++i) {
+        for (int i = 0; i < CellCount; ++i) {
             QAccessibleInterface* cell = FChildren[std::size_t(FirstCellChild + i)];
             const QString name = cell->text(QAccessible::Name);
             if (name != FLastNames[std::size_t(i)]) {
@@ -296,7 +310,10 @@ public:
 private:
     std::array<QAccessibleInterface*, ChildCount> FChildren{};
     std::array<QAccessible::Id, ChildCount> FIds{};
-    std::array<QString, CellCount> FLastNames;
+    std::array<QString, CellCount> FLastNames; // as last told
+    mutable std::array<QString, CellCount> FNames; // the day cells' readings
+    mutable quint64 FNamesVersion = 0;
+    mutable bool FNamesValid = false;
     QString FLastMonth;
     QAccessibleInterface* FLastSelected = nullptr;
 };
@@ -336,7 +353,7 @@ QString CellAccessible::text(QAccessible::Text t) const
     if (!s.Valid)
         return {};
     if (slot <= TChnCalendar::LastDaySlot)
-        return t == QAccessible::Name ? Calendar()->DayReading(s.Day) : QString();
+        return t == QAccessible::Name ? FTable->DayName(slot - 1) : QString();
     if (t == QAccessible::Name)
         return s.DayText;
     if (t == QAccessible::Description) {
@@ -464,12 +481,12 @@ void InstallAccessibleFactory()
     (void)installed;
 }
 
-void NotifyAccessibleDay(TChnCalendar* calendar, bool namesChanged)
+void NotifyAccessibleDay(TChnCalendar* calendar)
 {
     if (!QAccessible::isActive() || !calendar->Grid())
         return;
     if (auto* table = dynamic_cast<GridAccessible*>(QAccessible::queryAccessibleInterface(calendar->Grid())))
-        table->DayChanged(namesChanged);
+        table->DayChanged();
 }
 
 void NotifyAccessibleGridFocus(TChnCalendar* calendar)

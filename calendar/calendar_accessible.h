@@ -16,10 +16,10 @@ class TChnCalendar;
 void InstallAccessibleFactory();
 
 // Tells assistive technology that the control's day changed: the selected cell
-// (focus, when the grid has it, and selection), and, for another month or when
-// namesChanged (a day's marks changed), the names of the cells whose text
-// changed. Does nothing while accessibility is off.
-void NotifyAccessibleDay(TChnCalendar* calendar, bool namesChanged = false);
+// (focus, when the grid has it, and selection), and the names of the cells
+// whose text changed (the days' readings are made again only when the control's
+// ReadingVersion moved on). Does nothing while accessibility is off.
+void NotifyAccessibleDay(TChnCalendar* calendar);
 
 // Tells assistive technology that the focus is on the selected day's cell (the
 // grid took the focus). Does nothing while accessibility is off.

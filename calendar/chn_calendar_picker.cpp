@@ -102,6 +102,9 @@ TChnCalendar::TChnCalendar(QWidget* parent)
     setTabOrder(FYearLabel, FYearUpDown);
     setTabOrder(FYearUpDown, FTodayLabel);
     setTabOrder(FTodayLabel, FGrid);
+    // The control starts with the grid focused, not the first title part the
+    // keyboard reaches.
+    FGrid->setFocus();
 
     // The up-downs lie on top of everything; they are hidden with the title.
     FMonthUpDown->raise();
@@ -248,19 +251,17 @@ void TChnCalendar::SetMondayFirst(bool Value)
     if (Value == FMondayFirst)
         return;
     FMondayFirst = Value;
-    if (FDays[ConstellationSlot].Valid) { // a month is shown: every day moves to another column
+    ++FReadingVersion;
+    if (FDays[ConstellationSlot].Valid) // a month is shown: every day moves to another column
         FillMonth();
-        NotifyAccessibleDay(this, true); // the cells read other days
-    }
 }
 
 void TChnCalendar::SetAnniversaries(const lunar::Anniversaries& Value)
 {
     FAnniversaries = Value;
-    if (FDays[ConstellationSlot].Valid) { // a month is shown
+    ++FReadingVersion;
+    if (FDays[ConstellationSlot].Valid) // a month is shown
         FillMonth();
-        NotifyAccessibleDay(this, true); // the days read their dates
-    }
 }
 
 QStringList TChnCalendar::AnniversaryNames(int year, int month, int day) const
@@ -278,13 +279,15 @@ void TChnCalendar::SetShowOffDays(bool Value)
     if (Value == FShowOffDays)
         return;
     FShowOffDays = Value;
+    ++FReadingVersion;
     FGrid->Repaint();
-    NotifyAccessibleDay(this, true);
+    NotifyAccessibleDay(this);
 }
 
 void TChnCalendar::SetOffDays(const lunar::OffDays& Value)
 {
     FOffDays = Value;
+    ++FReadingVersion;
     int year = 0, month = 0, day = 0;
     if (lunar::DecodeDate(FDateTime, year, month, day)) {
         const std::array<lunar::OffDay, 32> kinds = FOffDays.OfMonth(year, month);
@@ -294,7 +297,7 @@ void TChnCalendar::SetOffDays(const lunar::OffDays& Value)
     }
     if (FShowOffDays)
         FGrid->Repaint();
-    NotifyAccessibleDay(this, true);
+    NotifyAccessibleDay(this);
 }
 
 QSet<int> TChnCalendar::MarkedDays() const
@@ -316,7 +319,8 @@ void TChnCalendar::SetMarkedDays(const QSet<int>& Value)
     if (changed == 0)
         return;
     FMarkedDays = mask;
-    NotifyAccessibleDay(this, true); // the days' names tell their marks
+    ++FReadingVersion;
+    NotifyAccessibleDay(this); // the days' names tell their marks
     // Only the cells whose dot came or went are painted again.
     for (int slot = 1; slot <= LastDaySlot; ++slot) {
         const TcnDateInf& s = FDays[slot];
@@ -360,6 +364,7 @@ void TChnCalendar::FillMonth()
     // The owner's marks belong to the month they were set for.
     if (year * 12 + month - 1 != FShownMonth) {
         FShownMonth = year * 12 + month - 1;
+        ++FReadingVersion;
         FMarkedDays = 0;
     }
 

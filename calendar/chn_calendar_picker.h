@@ -221,7 +221,11 @@ public:
     // What a mark means, in the words a screen reader says after the day
     // ("有记事"); empty: the marks are not read.
     QString MarkedDaysText() const { return FMarkedDaysText; }
-    void SetMarkedDaysText(const QString& Value) { FMarkedDaysText = Value; }
+    void SetMarkedDaysText(const QString& Value)
+    {
+        FMarkedDaysText = Value;
+        ++FReadingVersion;
+    }
 
     // A day of the shown month (1..31) as a person says it, the way assistive
     // technology reads the day's cell: "2024年2月10日 星期六 农历正月初一 春节 休
@@ -229,6 +233,9 @@ public:
     // the user's own dates, 休 or 班 while ShowOffDays, and the mark's text).
     // Empty for no such day.
     QString DayReading(int day) const;
+    // Moves on whenever a day's reading may have changed (another month, the
+    // marks, 休/班, the user's dates, the week's first day).
+    quint64 ReadingVersion() const { return FReadingVersion; }
     // The weekday (1 = Sunday .. 7 = Saturday) of grid column 1..7, as the shown
     // month places its days; 0 for any other column.
     int WeekdayOfColumn(int col) const;
@@ -375,6 +382,7 @@ private:
     lunar::OffDays FOffDays;
     quint32 FMarkedDays = 0; // bit d for day d of the shown month
     QString FMarkedDaysText;
+    quint64 FReadingVersion = 0;
     int FShownMonth = 0;     // year * 12 + month - 1 of the last fill
     QFont FFontDate;
     QFont FFontCnDate;

@@ -48,6 +48,7 @@ protected:
                 FFrame = new DrawnFocusFrame(FTarget);
             FFrame->setWidget(FTarget);
             FFrame->show();
+            FFrame->raise(); // over the target's neighbours too (the calendar's grid covers its title's edge)
         } else if (event->type() == QEvent::FocusOut || event->type() == QEvent::Hide) {
             if (FFrame)
                 FFrame->hide();

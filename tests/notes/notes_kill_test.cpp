@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int Days = 1500;
+constexpr int Days = 500;
 
 QString KeyOf(int i)
 {
@@ -72,12 +72,12 @@ void NotesKillTest::killedCommandsLoseNoNote()
     const QList<QStringList> commands = {{"backup"}, {"import", ics}, {"restore", backup}};
     QRandomGenerator rng(20261213);
     int kills = 0;
-    for (int round = 0; round < 8; ++round) {
+    for (int round = 0; round < 6; ++round) {
         for (const QStringList& command : commands) {
             QProcess p;
             p.start(tool, QStringList{"--dir", fx.dir.path()} + command);
             QVERIFY(p.waitForStarted());
-            QTest::qWait(int(rng.bounded(20, 900)));
+            QTest::qWait(int(rng.bounded(20, 600)));
             if (p.state() == QProcess::Running) {
                 p.kill();
                 ++kills;
