@@ -13,6 +13,7 @@
 #include "notes/note_export.h"
 #include "notes/note_history.h"
 #include "notes/note_import.h"
+#include "notes/note_indexer.h"
 #include "notes/note_saver.h"
 #include "notes/note_store.h"
 
@@ -228,6 +229,10 @@ void TMainFrm::N_RestoreBackupClick()
     }
     if (!ReadyToReplaceNotes())
         return;
+    // The search's indexer writes with a connection of its own: it stops while
+    // the file is replaced, and builds the texts of the restored notes after.
+    if (FNoteIndexing)
+        FNoteIndexing->Stop();
     QString error;
     bool restored = false;
     {
@@ -242,6 +247,7 @@ void TMainFrm::N_RestoreBackupClick()
     }
     FVersionKept.clear();
     ReloadNotes();
+    StartNoteIndexing(false);
     platform::Dialogs().ShowMessage(this, restored ? QStringLiteral("记事已恢复到 %1 的备份。")
                                                          .arg(made.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
                                                    : QStringLiteral("恢复失败，记事没有改变：%1").arg(error));
