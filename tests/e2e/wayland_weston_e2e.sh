@@ -34,14 +34,16 @@ wait_socket "$work/weston" || { echo "weston did not start:" >&2; cat "$work/wes
 shot=0
 # find_window: sets X, Y, W, H to the bounds of what is not background on
 # weston's output (the program's one window); W is 0 when nothing shows. The
-# pointer goes to the corner first, out of the picture.
+# pointer goes to the corner first, out of the picture. Until weston has seen
+# the pointer move inside its output it draws its cursor at its top-left, so the
+# top-left 32 x 32 pixels, where the window never is in this test, are left out.
 find_window() {
   xdotool mousemove 1279 799
   shot=$((shot + 1))
   import -window root "$work/shot$shot.png"
   [ -z "${DORVEL_E2E_SHOTS:-}" ] || cp "$work/shot$shot.png" "$DORVEL_E2E_SHOTS/weston-$shot.png"
   local box
-  box=$(convert "$work/shot$shot.png" -crop 1270x790+0+0 +repage -bordercolor "$background" -border 1 \
+  box=$(convert "$work/shot$shot.png" -fill "$background" -draw 'rectangle 0,0 31,31' -crop 1270x790+0+0 +repage -bordercolor "$background" -border 1 \
     -format '%@' info: 2>/dev/null)
   [[ $box =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || return 1
   W=${BASH_REMATCH[1]} H=${BASH_REMATCH[2]} X=$((BASH_REMATCH[3] - 1)) Y=$((BASH_REMATCH[4] - 1))
