@@ -178,8 +178,8 @@ private slots:
         QVERIFY(runner->State().lastError.isEmpty());
         std::lock_guard lock(FFake->mutex);
         QCOMPARE(FFake->startedAtMs.size(), 3);
-        QVERIFY(FFake->startedAtMs[1] - FFake->startedAtMs[0] >= 200);
-        QVERIFY(FFake->startedAtMs[2] - FFake->startedAtMs[1] >= 400);
+        QVERIFY(FFake->startedAtMs[1] - FFake->startedAtMs[0] >= 180); // a coarse timer fires up to 5% early
+        QVERIFY(FFake->startedAtMs[2] - FFake->startedAtMs[1] >= 360);
     }
 
     void otherFailuresWaitForTheNextTurn()
