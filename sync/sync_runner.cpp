@@ -1,6 +1,7 @@
 #include "sync/sync_runner.h"
 
 #include "notes/note_connection.h"
+#include "sync/sync_lock.h"
 #include "platform/clock.h"
 
 #include <QThread>
@@ -182,8 +183,12 @@ void SyncRunner::Work(const std::shared_ptr<Shared>& shared, const SyncAccount& 
         report.error = why;
     };
     {
+        SyncLock lock(shared->databasePath);
         const notes::OwnConnection con(shared->databasePath, notes::OwnConnection::Mode::ReadWrite);
-        if (!con.Ok()) {
+        if (!lock.TryLock()) {
+            // The terminal tool syncs this database: a retry soon.
+            fail(RemoteStatus::NetworkError, QStringLiteral("另一个同步（dorvel-notes）正在进行，稍后重试"));
+        } else if (!con.Ok()) {
             fail(RemoteStatus::Ok, QStringLiteral("无法打开记事数据库：%1").arg(con.Error()));
         } else {
             ConnectionPolicy policy;

@@ -3,6 +3,7 @@
 // 401, backing off after server errors, the mass-change question on the
 // window's thread, and a close that waits a bounded time.
 
+#include "sync/sync_lock.h"
 #include "sync/sync_runner.h"
 
 #include <QElapsedTimer>
@@ -259,6 +260,22 @@ private slots:
         second->NoteChanged();
         QVERIFY(second->Shutdown());
         QCOMPARE(FFake->runs.load(), 3);
+    }
+
+    void waitsWhileAnotherSyncHoldsTheDatabase()
+    {
+        auto other = std::make_unique<notesync::SyncLock>(FDatabase);
+        QVERIFY(other->TryLock());
+        auto runner = MakeRunner();
+        QSignalSpy ended(runner.get(), &notesync::SyncRunner::SyncEnded);
+        runner->SetAccount(Account(), QStringLiteral("pw"));
+        QVERIFY(ended.wait(5000));
+        QCOMPARE(FFake->runs.load(), 0);
+        QVERIFY(runner->State().lastError.contains(QStringLiteral("dorvel-notes")));
+        // Once the other sync ends, the retry runs.
+        other.reset();
+        QVERIFY(ended.wait(5000));
+        QCOMPARE(FFake->runs.load(), 1);
     }
 
     void missingDatabaseIsAnErrorNotACrash()
