@@ -14,6 +14,7 @@
 #include "platform/user_dialogs.h"
 #include "settings/program_files.h"
 #include "settings/settings_files.h"
+#include "sync/secret_store.h"
 #include "wallpaper/compose.h"
 #include "widgets/bevel_panel.h"
 #include "widgets/caption_button.h"
@@ -290,6 +291,7 @@ void TMainFrm::CreateMenus()
     // The caption names the key; the editor's own Ctrl+Z does the same.
     connect(item(pmDeskTopMonCal, "CtrlZ1", QStringLiteral("撤销(Ctrl+Z)")), &QAction::triggered, rdtAbc, &QTextEdit::undo);
     CreateKeepMenus();
+    CreateSyncMenus();
 }
 
 void TMainFrm::ConfigureCalendar()
@@ -395,9 +397,12 @@ bool TMainFrm::eventFilter(QObject* watched, QEvent* event)
     const QEvent::Type t = event->type();
     if (t == QEvent::KeyPress && HandleFocusKey(static_cast<QKeyEvent*>(event)))
         return true;
-    if (watched == lblSet && t == QEvent::MouseButtonRelease
+    if ((watched == lblSet || watched == lblSyncSign) && t == QEvent::MouseButtonRelease
         && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        lblSetClick();
+        if (watched == lblSet)
+            lblSetClick();
+        else
+            lblSyncSignClick();
         return true;
     }
     if ((t == QEvent::MouseMove || t == QEvent::MouseButtonPress) && watched->isWidgetType()
@@ -470,6 +475,7 @@ bool TMainFrm::BeginClose()
         FClosing = false; // the user stays, with notes not stored
         return false;
     }
+    StopSync();
     return true;
 }
 

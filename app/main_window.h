@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QAction;
@@ -29,6 +30,11 @@ class TFindNoteFrm;
 class AnniversaryReminder;
 class QTimer;
 class WebPanel;
+namespace notesync {
+class SecretStore;
+class SyncRunner;
+struct SyncReport;
+}
 namespace notes {
 class NoteIndexing;
 class DailyBackup;
@@ -107,6 +113,11 @@ public:
     QAction* N_RestoreBackup = nullptr;
     QAction* N_EditorHistory = nullptr;
     QLabel* lblBackupSign = nullptr; // the quiet sign of a failed daily backup
+    // The sync with the user's calendar server (main_window_sync.cpp).
+    QAction* N_SyncSettings = nullptr; // "同步设置…" in popSysset
+    QAction* N_SyncNow = nullptr;      // "立即同步" in popSysset
+    QLabel* lblSyncSign = nullptr;     // the sync's state beside the date label, told by its tooltip
+    notesync::SyncRunner* FSyncRunner = nullptr;
 
     QString FMonthPicturePath;
     // The background list, the rotation's FBackgroundName and FBackgroundIndex,
@@ -154,6 +165,11 @@ public:
     void N_ExportNotesClick();
     void N_ImportNotesClick();
     void N_RestoreBackupClick();
+    void N_SyncSettingsClick();
+    void N_SyncNowClick();
+    void lblSyncSignClick();
+    // A sync asked for from outside (the terminal tool): true when one starts.
+    bool SyncOnRequest();
 
     // Gives the note editor the reading of its day as its description, while
     // assistive technology is active (main_window_keys.cpp).
@@ -217,6 +233,21 @@ private:
     QByteArray FLoadedNote;     // the note of FNoteKey as its load found it
     QSet<QString> FVersionKept; // the days whose version this run has kept
     notes::DailyBackup* FDailyBackup = nullptr;
+
+    // The sync (main_window_sync.cpp): its menu items and sign, its start once
+    // the window shows, the password asked when none is at hand, the day
+    // reloaded after a sync changed it, and the conflicts' flags.
+    void CreateSyncMenus();
+    void StartSync();
+    void StopSync();
+    void ShowSyncState();
+    void AskSyncPassword();
+    void SyncEnded(const notesync::SyncReport& report);
+    void ShowConflictFlags();
+    void DayOpened(const QString& key);
+    std::unique_ptr<notesync::SecretStore> FSyncSecrets;
+    QSet<QString> FConflictDays;
+    bool FSyncPasswordAsked = false; // this run asked once without being told to
 
     // The calendar's marks (main_window_marks.cpp): 休/班 with the user's file,
     // and the dots of the days with a note in the shown month.

@@ -7,6 +7,7 @@
 #include "notes/note_saver.h"
 #include "notes/note_store.h"
 #include "app/web/web_panel.h"
+#include "sync/sync_runner.h"
 
 #include "calendar/calendar_clock.h"
 #include "calendar/chn_calendar_picker.h"
@@ -105,6 +106,7 @@ void TMainFrm::FormShow()
     if (IndexNotesAtStart)
         QTimer::singleShot(0, this, [this] { StartNoteIndexing(false); });
     StartDailyBackup();
+    QTimer::singleShot(0, this, [this] { StartSync(); });
 }
 
 void TMainFrm::ColorNoteEditor()
@@ -237,9 +239,12 @@ void TMainFrm::LoadDayNote()
     // Whatever moved the date (a click in the grid, the title's up-downs,
     // "今天", the menus, none of which takes the focus from the editor), a
     // changed note goes under its own day before another one replaces it.
-    if (NoteReady && rdtAbc->document()->isModified())
-        SaveDayNote();
     const QString key = DayKey();
+    if (NoteReady && rdtAbc->document()->isModified()) {
+        SaveDayNote();
+        if (FSyncRunner && key != FNoteKey)
+            FSyncRunner->DayLeftWithChanges();
+    }
     NoteReady = false;
     const NoteStore::LoadResult r = FNoteSaver->Load(key);
     if (!r.ok) {
@@ -248,9 +253,12 @@ void TMainFrm::LoadDayNote()
     }
     platform::LoadNoteDocument(r.data, *rdtAbc->document());
     rdtAbc->document()->setModified(false);
+    const bool anotherDay = key != FNoteKey;
     FNoteKey = key;
     FLoadedNote = r.data;
     NoteReady = true;
+    if (anotherDay)
+        DayOpened(key);
 }
 
 void TMainFrm::SaveDayNote()
@@ -265,6 +273,8 @@ void TMainFrm::SaveDayNote()
     rdtAbc->document()->setModified(false);
     NoteReady = true;
     MarkNoteDay(key);
+    if (FSyncRunner)
+        FSyncRunner->NoteChanged();
 }
 
 void TMainFrm::chnRiliChange(QObject*)

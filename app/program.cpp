@@ -57,6 +57,8 @@ bool Program::ClaimProgramDirectory(int& exitCode)
     switch (FInstance->ClaimDirectory(5000)) {
     case SingleInstance::Claim::First:
         FInstance->OnActivate = [](const QString& token) { ActivateMainWindow(token); };
+        // The terminal tool never syncs beside the program: it asks it to.
+        FInstance->OnSyncRequest = [] { return MainFrm && MainFrm->SyncOnRequest(); };
         return true;
     case SingleInstance::Claim::HandedOver:
         exitCode = 0;

@@ -5,6 +5,8 @@
 //   dorvel-notes [--dir DIR] backup
 //   dorvel-notes [--dir DIR] backups
 //   dorvel-notes [--dir DIR] restore FILE
+//   dorvel-notes [--dir DIR] sync --setup URL USER [--password-stdin] [--insecure]
+//   dorvel-notes [--dir DIR] sync [--password-stdin]
 //
 // Exit status 0 on success, 1 when the work could not be done (import and
 // restore while the program runs on the same directory among them), 2 on bad

@@ -11,12 +11,24 @@
 #include "platform/program_dir.h"
 #include "platform/single_instance.h"
 #include "settings/program_files.h"
+#include "sync/caldav.h"
+#include "sync/secret_store.h"
+#include "sync/sync_account.h"
+#include "sync/sync_engine.h"
+#include "sync/sync_lock.h"
+#include "sync/sync_setup.h"
 
 #include <QDate>
 #include <QFileInfo>
 
 #include <functional>
 #include <map>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+#endif
 
 namespace notes_cli {
 
@@ -29,7 +41,9 @@ const char Usage[] =
     "  import FILE.ics\n"
     "  backup\n"
     "  backups\n"
-    "  restore FILE\n";
+    "  restore FILE\n"
+    "  sync --setup URL USER [--password-stdin] [--insecure]\n"
+    "  sync [--password-stdin]\n";
 
 struct Context {
     QString programDir;
@@ -190,6 +204,217 @@ int Restore(const Context& cx, const QStringList& args)
     return ExitOk;
 }
 
+// ---- sync -------------------------------------------------------------------
+
+#ifndef _WIN32
+// A line typed on the terminal (not standard input, which may be a pipe),
+// without echo when asked; false when there is no terminal.
+bool AskTerminal(const QString& prompt, bool echo, QString& line)
+{
+    const int fd = ::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    const QByteArray p = prompt.toLocal8Bit();
+    [[maybe_unused]] ssize_t w = ::write(fd, p.constData(), size_t(p.size()));
+    termios before{};
+    const bool isTerminal = ::tcgetattr(fd, &before) == 0;
+    if (isTerminal && !echo) {
+        termios quiet = before;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        ::tcsetattr(fd, TCSAFLUSH, &quiet);
+    }
+    QByteArray bytes;
+    char c = 0;
+    while (::read(fd, &c, 1) == 1 && c != '\n')
+        bytes.append(c);
+    if (isTerminal && !echo) {
+        ::tcsetattr(fd, TCSAFLUSH, &before);
+        w = ::write(fd, "\n", 1);
+    }
+    ::close(fd);
+    line = QString::fromLocal8Bit(bytes);
+    return isTerminal;
+}
+#else
+bool AskTerminal(const QString&, bool, QString&)
+{
+    return false;
+}
+#endif
+
+// The password: the first line of standard input, or typed on the terminal.
+bool ReadPassword(bool fromStdin, const QString& user, QString& password)
+{
+    if (fromStdin) {
+        QTextStream in(stdin);
+        password = in.readLine();
+    } else if (!AskTerminal(QStringLiteral("password for %1: ").arg(user), false, password)) {
+        return false;
+    }
+    return !password.isEmpty();
+}
+
+int SyncSetup(const Context& cx, QStringList args)
+{
+    bool fromStdin = false, insecure = false;
+    QStringList plain;
+    for (const QString& arg : args) {
+        if (arg == QLatin1String("--password-stdin"))
+            fromStdin = true;
+        else if (arg == QLatin1String("--insecure"))
+            insecure = true;
+        else if (arg.startsWith(QLatin1String("--")))
+            return cx.BadUsage(QStringLiteral("sync: bad argument %1").arg(arg));
+        else
+            plain.append(arg);
+    }
+    if (plain.size() != 2)
+        return cx.BadUsage(QStringLiteral("sync --setup: a URL and a user name expected"));
+    const QUrl address = notesync::AddressOf(plain[0]);
+    if (!address.isValid())
+        return cx.BadUsage(QStringLiteral("sync --setup: %1 is not a web address").arg(plain[0]));
+    const QString user = plain[1];
+    QString password;
+    if (!ReadPassword(fromStdin, user, password))
+        return cx.BadUsage(QStringLiteral("sync --setup: no password (give it on standard input with --password-stdin)"));
+
+    notesync::ConnectionPolicy policy;
+    policy.allowInsecure = insecure;
+    const notesync::Credentials credentials{user, password};
+    const notesync::DiscoveryResult found = notesync::Discover(address, credentials, policy);
+    cx.err << notesync::DescribeDiscovery(found, address) << Qt::endl;
+    if (!found.result.Ok())
+        return ExitFailed;
+    QUrl collection;
+    const QList<notesync::CollectionInfo> journals = notesync::JournalCollections(found, address);
+    if (!journals.isEmpty()) {
+        collection = journals.first().url;
+    } else if (!found.homeSet.isEmpty()) {
+        const notesync::RemoteResult made = notesync::CreateJournalCollection(found.homeSet, notesync::NewCollectionName,
+                                                                              credentials, policy, &collection);
+        if (!made.Ok())
+            return cx.Fail(ExitFailed, QStringLiteral("无法新建“%1”：%2").arg(notesync::NewCollectionName,
+                                                                         made.message.isEmpty() ? notesync::DescribeStatus(made.status) : made.message));
+        cx.err << QStringLiteral("已新建“%1”").arg(notesync::NewCollectionName) << Qt::endl;
+    } else {
+        return ExitFailed;
+    }
+
+    const notesync::SyncAccount before = notesync::LoadSyncAccount(cx.programDir);
+    notesync::SyncAccount account;
+    account.serverUrl = address;
+    account.user = user;
+    account.collectionUrl = collection;
+    account.allowInsecure = insecure && !notesync::IsSecureOrLoopback(collection);
+    QString error;
+    if (!notesync::SaveSyncAccount(cx.programDir, account, &error))
+        return cx.Fail(ExitFailed, QStringLiteral("cannot write the sync settings: %1").arg(error));
+    if (before.collectionUrl != collection) {
+        // Another collection: what was synced with the old one says nothing about it.
+        const notes::OwnConnection con(cx.databasePath, notes::OwnConnection::Mode::ReadWrite);
+        if (!con.Ok() || !notesync::ForgetSyncState(con.Db(), &error))
+            return cx.Fail(ExitFailed, QStringLiteral("cannot reset the sync state: %1").arg(con.Ok() ? error : con.Error()));
+    }
+    const auto secrets = notesync::MakeKeychainStore(30000);
+    if (secrets->Write(notesync::SecretKey(user, collection.toString()), password, &error) != notesync::SecretStore::Status::Ok)
+        cx.err << QStringLiteral("dorvel-notes: the desktop's secret store did not take the password (%1): "
+                                 "give it to each sync with --password-stdin")
+                      .arg(error)
+               << Qt::endl;
+    cx.out << QStringLiteral("sync set up with %1").arg(collection.toString()) << Qt::endl;
+    return ExitOk;
+}
+
+int SyncOnce(const Context& cx, const QStringList& args)
+{
+    bool fromStdin = false;
+    for (const QString& arg : args) {
+        if (arg == QLatin1String("--password-stdin"))
+            fromStdin = true;
+        else
+            return cx.BadUsage(QStringLiteral("sync: bad argument %1").arg(arg));
+    }
+    const notesync::SyncAccount account = notesync::LoadSyncAccount(cx.programDir);
+    if (!account.Enabled())
+        return cx.Fail(ExitFailed, QStringLiteral("sync is not set up here: dorvel-notes sync --setup URL USER"));
+    // Never two syncs on one database: the running program syncs for us.
+    SingleInstance program(cx.programDir);
+    if (program.IsHeld()) {
+        switch (program.AskToSync()) {
+        case SingleInstance::SyncAnswer::Syncing:
+            cx.out << QStringLiteral("the calendar is running on %1: it syncs now").arg(cx.programDir) << Qt::endl;
+            return ExitOk;
+        case SingleInstance::SyncAnswer::NotSyncing:
+            return cx.Fail(ExitFailed, QStringLiteral("the calendar is running on %1 and cannot sync now (is its password set?)")
+                                           .arg(cx.programDir));
+        case SingleInstance::SyncAnswer::NoAnswer:
+            return cx.Fail(ExitFailed, QStringLiteral("the calendar is running on %1 and did not answer: sync from it, or close it first")
+                                           .arg(cx.programDir));
+        }
+    }
+    notesync::SyncLock lock(cx.databasePath);
+    if (!lock.TryLock())
+        return cx.Fail(ExitFailed, QStringLiteral("another sync of %1 is running").arg(cx.databasePath));
+
+    QString password;
+    if (fromStdin) {
+        if (!ReadPassword(true, account.user, password))
+            return cx.BadUsage(QStringLiteral("sync: no password on standard input"));
+    } else {
+        QString error;
+        const auto secrets = notesync::MakeKeychainStore(30000);
+        if (secrets->Read(notesync::SecretKey(account.user, account.collectionUrl.toString()), password, &error)
+                != notesync::SecretStore::Status::Ok
+            && !ReadPassword(false, account.user, password))
+            return cx.Fail(ExitFailed, QStringLiteral("no password: the desktop's secret store has none (%1); use --password-stdin")
+                                           .arg(error.isEmpty() ? QStringLiteral("not found") : error));
+    }
+
+    const notes::OwnConnection con(cx.databasePath, notes::OwnConnection::Mode::ReadWrite);
+    if (!con.Ok())
+        return cx.Fail(ExitFailed, QStringLiteral("cannot open %1: %2").arg(cx.databasePath, con.Error()));
+    notesync::ConnectionPolicy policy;
+    policy.allowInsecure = account.allowInsecure;
+    const std::unique_ptr<notesync::RemoteJournal> remote =
+        notesync::OpenCollection(account.collectionUrl, {account.user, password}, policy);
+    notesync::SyncOptions options;
+    options.confirmMassChange = [&cx](int affected, int held) {
+        QString answer;
+        const bool asked = AskTerminal(QStringLiteral("this sync would empty or delete %1 of the %2 notes here; go on? [y/N] ")
+                                           .arg(affected)
+                                           .arg(held),
+                                       true, answer);
+        if (!asked)
+            cx.err << QStringLiteral("dorvel-notes: this sync would empty or delete %1 of the %2 notes here; "
+                                     "stopped (run it on a terminal to confirm)")
+                          .arg(affected)
+                          .arg(held)
+                   << Qt::endl;
+        return asked && answer.trimmed().compare(QLatin1String("y"), Qt::CaseInsensitive) == 0;
+    };
+    const notesync::SyncReport r = notesync::RunSync(con.Db(), *remote, options);
+    cx.out << QStringLiteral("uploaded %1, downloaded %2, merged %3, deleted %4, emptied %5, conflicts %6")
+                  .arg(r.uploaded).arg(r.downloaded).arg(r.merged).arg(r.deleted).arg(r.emptied).arg(r.conflicts)
+           << Qt::endl;
+    for (const QString& day : r.conflictDays)
+        cx.out << QStringLiteral("conflict kept both texts: %1").arg(day) << '\n';
+    cx.out.flush();
+    switch (r.outcome) {
+    case notesync::SyncReport::Outcome::Done: return ExitOk;
+    case notesync::SyncReport::Outcome::Stopped: return cx.Fail(ExitFailed, QStringLiteral("sync stopped: nothing was changed"));
+    case notesync::SyncReport::Outcome::Cancelled: return cx.Fail(ExitFailed, QStringLiteral("sync cancelled"));
+    case notesync::SyncReport::Outcome::Failed: break;
+    }
+    return cx.Fail(ExitFailed, QStringLiteral("sync failed: %1").arg(r.error.isEmpty() ? notesync::DescribeStatus(r.failure) : r.error));
+}
+
+int Sync(const Context& cx, const QStringList& args)
+{
+    if (!args.isEmpty() && args[0] == QLatin1String("--setup"))
+        return SyncSetup(cx, args.mid(1));
+    return SyncOnce(cx, args);
+}
+
 using Command = std::function<int(const Context&, const QStringList&)>;
 
 const std::map<QString, Command>& Commands()
@@ -201,6 +426,7 @@ const std::map<QString, Command>& Commands()
         {QStringLiteral("backup"), Backup},
         {QStringLiteral("backups"), Backups},
         {QStringLiteral("restore"), Restore},
+        {QStringLiteral("sync"), Sync},
     };
     return commands;
 }
