@@ -52,6 +52,9 @@ TSyncSetFrm::TSyncSetFrm(const notesync::SyncAccount& account, const QString& pa
     lblResult->setObjectName(QStringLiteral("lblResult"));
     lblResult->setWordWrap(true);
     lblResult->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Room for two lines, so that a longer finding does not squeeze the form.
+    lblResult->setMinimumHeight(lblResult->fontMetrics().lineSpacing() * 2 + 4);
+    lblResult->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     cbCollection = new QComboBox(this);
     cbCollection->setObjectName(QStringLiteral("cbCollection"));
     cbCollection->setAccessibleName(QStringLiteral("记事日历"));
@@ -175,6 +178,10 @@ void TSyncSetFrm::ShowResult(const QString& text, bool failed)
     lblResult->setText(text);
     lblResult->setStyleSheet(failed ? QStringLiteral("color: #C04000;") : QString());
     lblResult->setAccessibleDescription(text);
+    // A finding of three lines or more: the dialog grows to show it whole.
+    layout()->activate();
+    if (height() < minimumSizeHint().height() || lblResult->heightForWidth(lblResult->width()) > lblResult->height())
+        resize(width(), height() + lblResult->heightForWidth(lblResult->width()) - lblResult->height());
 }
 
 template <typename R>
@@ -210,7 +217,7 @@ void TSyncSetFrm::TestConnection()
         return;
     }
     if (InsecureRefused()) {
-        ShowResult(QStringLiteral("这个地址没有加密（http），密码和记事会以明文经过网络。确需使用，请勾选“不加密，仍然使用”。"),
+        ShowResult(QStringLiteral("这个地址没有加密（http），密码和记事将以明文传送。确需使用，请勾选“不加密，仍然使用”。"),
                    true);
         return;
     }

@@ -188,11 +188,11 @@ void SyncWindowTest::dialogSetsSyncUpAndKeepsThePasswordOutOfTheFile()
         emit frm->edtPassword->textEdited(frm->edtPassword->text());
         okBeforeTest = frm->btnOk->isEnabled();
         frm->btnTest->click();
-        QTest::qWaitFor([&] { return frm->btnTest->isEnabled(); }, 5000);
+        (void)QTest::qWaitFor([&] { return frm->btnTest->isEnabled(); }, 5000);
         wrongSaid = frm->lblResult->text();
         frm->edtPassword->setText(QStringLiteral("pw"));
         frm->btnTest->click();
-        QTest::qWaitFor([&] { return frm->cbCollection->count() > 0; }, 5000);
+        (void)QTest::qWaitFor([&] { return frm->cbCollection->count() > 0; }, 5000);
         said = frm->lblResult->text();
         frm->btnOk->click();
         return frm->result();
@@ -240,7 +240,7 @@ void SyncWindowTest::plainHttpNeedsTheExplicitChoice()
         discoveredBefore = world->discovered;
         frm->chkInsecure->setChecked(true);
         frm->btnTest->click();
-        QTest::qWaitFor([&] { return frm->cbCollection->count() > 0; }, 5000);
+        (void)QTest::qWaitFor([&] { return frm->cbCollection->count() > 0; }, 5000);
         frm->btnOk->click();
         return frm->result();
     };
@@ -266,11 +266,11 @@ void SyncWindowTest::offersToMakeACollection()
         frm->edtPassword->setText(QStringLiteral("pw"));
         emit frm->edtPassword->textEdited(frm->edtPassword->text());
         frm->btnTest->click();
-        QTest::qWaitFor([&] { return frm->btnCreate->isEnabled(); }, 5000);
+        (void)QTest::qWaitFor([&] { return frm->btnCreate->isEnabled(); }, 5000);
         said = frm->lblResult->text();
         createEnabled = frm->btnCreate->isEnabled();
         frm->btnCreate->click();
-        QTest::qWaitFor([&] { return frm->cbCollection->count() > 0; }, 5000);
+        (void)QTest::qWaitFor([&] { return frm->cbCollection->count() > 0; }, 5000);
         made = frm->cbCollection->currentText();
         frm->btnOk->click();
         return frm->result();
