@@ -205,10 +205,12 @@ void TMainFrm::N_SyncSettingsClick()
     if (before.Enabled() && (dialog.TurnedOff() || before.collectionUrl != after.collectionUrl || before.user != after.user))
         FSyncSecrets->Remove(beforeKey);
     // Another collection, or none: what was last synced with the old one no
-    // longer says anything; the next sync matches days by their content.
+    // longer says anything; the next sync matches days by their content. A
+    // sync with the old one stops first, so that it writes no state after.
     if (before.collectionUrl != after.collectionUrl && DM && DM->Connected()
-        && !notesync::ForgetSyncState(DM->AdoCon(), &error))
-        platform::Dialogs().ShowMessage(this, QStringLiteral("无法清除同步记录：%1").arg(error));
+        && (!FSyncRunner->CancelAndWait(5000) || !notesync::ForgetSyncState(DM->AdoCon(), &error)))
+        platform::Dialogs().ShowMessage(this, QStringLiteral("无法清除同步记录：%1")
+                                                  .arg(error.isEmpty() ? QStringLiteral("同步未能停止") : error));
     if (dialog.TurnedOff()) {
         FSyncRunner->SetAccount(after, QString());
         return;

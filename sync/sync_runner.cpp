@@ -288,6 +288,14 @@ bool SyncRunner::WaitIdle(int ms)
     return FShared->changed.wait_for(lock, std::chrono::milliseconds(std::max(ms, 0)), [this] { return !FShared->busy; });
 }
 
+bool SyncRunner::CancelAndWait(int ms)
+{
+    if (!FState.running)
+        return true;
+    FShared->cancel = true;
+    return WaitIdle(ms);
+}
+
 bool SyncRunner::Shutdown()
 {
     if (FShutDown)

@@ -75,6 +75,10 @@ public:
     // Whether the quiet time after the last keystroke is still running.
     bool TypingRecently() const;
 
+    // Stops the sync in hand, waiting for it up to ms (before its state is
+    // forgotten, say); true when none runs any more. Later syncs run as before.
+    bool CancelAndWait(int ms);
+
     // At close: when notes changed since the last sync, or a sync runs, gives it
     // up to closeWaitMs, then cancels it; returns whether everything reached the
     // server. Nothing starts afterwards.

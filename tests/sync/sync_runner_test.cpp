@@ -245,6 +245,27 @@ private slots:
         QCOMPARE(FFake->runs.load(), 1);
     }
 
+    void cancelAndWaitStopsTheSyncInHand()
+    {
+        FFake->during = [](const notesync::SyncOptions& options) {
+            for (int i = 0; i < 500 && !options.cancel->load(); ++i)
+                QThread::msleep(10);
+        };
+        auto runner = MakeRunner();
+        QSignalSpy ended(runner.get(), &notesync::SyncRunner::SyncEnded);
+        runner->SetAccount(Account(), QStringLiteral("pw"));
+        QTRY_COMPARE(FFake->running.load(), 1);
+        QElapsedTimer t;
+        t.start();
+        QVERIFY(runner->CancelAndWait(3000));
+        QVERIFY(t.elapsed() < 1000);
+        QVERIFY(ended.wait(5000));
+        FFake->during = nullptr;
+        runner->SyncNow(); // and the next runs
+        QVERIFY(ended.wait(5000));
+        QCOMPARE(FFake->runs.load(), 2);
+    }
+
     void closeSyncsWhatChanged()
     {
         auto runner = MakeRunner();
