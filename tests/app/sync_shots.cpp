@@ -5,6 +5,7 @@
 //   DORVEL_DIST_DIR=build/dist sync_shots OUTPUT_DIRECTORY
 // Run it with LANG, LC_ALL and QT_SCALE_FACTOR as the look wanted.
 
+#include "../sync/null_remote.h"
 #include "program_fixture.h"
 
 #include "app/sync_parts.h"
@@ -24,15 +25,6 @@
 #include <QTextEdit>
 
 namespace {
-
-class NullRemote : public notesync::RemoteJournal {
-public:
-    notesync::RemoteResult List(const QByteArray&, notesync::RemoteListing&) override { return {}; }
-    notesync::RemoteResult Fetch(const QStringList&, QList<notesync::RemoteResource>&) override { return {}; }
-    notesync::RemoteResult Put(const QString&, const QByteArray&, const QByteArray&) override { return {}; }
-    notesync::RemoteResult Remove(const QString&, const QByteArray&) override { return {}; }
-    QString HrefFor(const QString& fileName) const override { return fileName; }
-};
 
 notesync::DiscoveryResult Found(const QUrl&, const notesync::Credentials&, const notesync::ConnectionPolicy&)
 {

@@ -5,6 +5,7 @@
 // reloaded after a sync changed it (not while the user types), the conflicts'
 // flags until the day is opened, "关闭同步", and a close that waits 3 s at most.
 
+#include "../sync/null_remote.h"
 #include "program_fixture.h"
 
 #include "app/sync_parts.h"
@@ -31,15 +32,6 @@ using notesync::RemoteStatus;
 using notesync::SyncReport;
 
 namespace {
-
-class NullRemote : public notesync::RemoteJournal {
-public:
-    notesync::RemoteResult List(const QByteArray&, notesync::RemoteListing&) override { return {}; }
-    notesync::RemoteResult Fetch(const QStringList&, QList<notesync::RemoteResource>&) override { return {}; }
-    notesync::RemoteResult Put(const QString&, const QByteArray&, const QByteArray&) override { return {}; }
-    notesync::RemoteResult Remove(const QString&, const QByteArray&) override { return {}; }
-    QString HrefFor(const QString& fileName) const override { return fileName; }
-};
 
 QByteArray Rtf(const QString& text)
 {

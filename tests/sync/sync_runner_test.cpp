@@ -3,6 +3,7 @@
 // 401, backing off after server errors, the mass-change question on the
 // window's thread, and a close that waits a bounded time.
 
+#include "null_remote.h"
 #include "sync/sync_lock.h"
 #include "sync/sync_runner.h"
 
@@ -21,15 +22,6 @@ using notesync::RemoteStatus;
 using notesync::SyncReport;
 
 namespace {
-
-class NullRemote : public notesync::RemoteJournal {
-public:
-    notesync::RemoteResult List(const QByteArray&, notesync::RemoteListing&) override { return {}; }
-    notesync::RemoteResult Fetch(const QStringList&, QList<notesync::RemoteResource>&) override { return {}; }
-    notesync::RemoteResult Put(const QString&, const QByteArray&, const QByteArray&) override { return {}; }
-    notesync::RemoteResult Remove(const QString&, const QByteArray&) override { return {}; }
-    QString HrefFor(const QString& fileName) const override { return fileName; }
-};
 
 // A sync that records where and how it ran, and ends as the test says.
 struct FakeSync {
