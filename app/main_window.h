@@ -243,7 +243,9 @@ private:
     void ShowSyncState();
     void AskSyncPassword();
     void SyncEnded(const notesync::SyncReport& report);
-    void ShowConflictFlags();
+    // The flags of the shown month's days, from the marks read last or (reread)
+    // from the database.
+    void ShowConflictFlags(bool reread);
     void DayOpened(const QString& key);
     std::unique_ptr<notesync::SecretStore> FSyncSecrets;
     QSet<QString> FConflictDays;

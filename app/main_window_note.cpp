@@ -281,6 +281,7 @@ void TMainFrm::chnRiliChange(QObject*)
 {
     LoadDayNote();
     ShowNoteMarks();
+    ShowConflictFlags(false);
     ShowNoteReading();
 }
 

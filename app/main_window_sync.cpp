@@ -101,7 +101,7 @@ void TMainFrm::StartSync()
     }
     QString password;
     FSyncSecrets->Read(notesync::SecretKey(account.user, account.collectionUrl.toString()), password);
-    ShowConflictFlags();
+    ShowConflictFlags(true);
     FSyncRunner->SetAccount(account, password);
 }
 
@@ -226,7 +226,7 @@ void TMainFrm::N_SyncSettingsClick()
 
 void TMainFrm::SyncEnded(const notesync::SyncReport& report)
 {
-    ShowConflictFlags();
+    ShowConflictFlags(true);
     const bool changedHere = report.downloaded + report.merged + report.emptied + report.conflicts > 0;
     if (!changedHere || !DM || !DM->Connected())
         return;
@@ -247,9 +247,9 @@ void TMainFrm::SyncEnded(const notesync::SyncReport& report)
     NoteReady = true;
 }
 
-void TMainFrm::ShowConflictFlags()
+void TMainFrm::ShowConflictFlags(bool reread)
 {
-    if (DM && DM->Connected()) {
+    if (reread && DM && DM->Connected()) {
         const QStringList days = notesync::ConflictDays(DM->AdoCon());
         FConflictDays = QSet<QString>(days.begin(), days.end());
     }
@@ -271,5 +271,5 @@ void TMainFrm::DayOpened(const QString& key)
     if (!FConflictDays.remove(key) || !DM || !DM->Connected())
         return;
     notesync::ClearConflictMark(DM->AdoCon(), key);
-    ShowConflictFlags();
+    ShowConflictFlags(false);
 }

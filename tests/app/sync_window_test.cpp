@@ -365,6 +365,11 @@ void SyncWindowTest::dayOnScreenIsReloadedAndConflictsFlagged()
     QVERIFY(waitForRuns(3));
     QVERIFY(QTest::qWaitFor([] { return MainFrm->rdtAbc->toPlainText() == QStringLiteral("from the phone, later"); }, 3000));
     QVERIFY(!MainFrm->rdtAbc->document()->isModified());
+    // Another month and back: the flag is still there.
+    SelectDay(2024, 4, 9);
+    QVERIFY(MainFrm->chnRili->FlaggedDays().isEmpty());
+    SelectDay(2024, 3, 5);
+    QCOMPARE(MainFrm->chnRili->FlaggedDays(), (QSet<int>{9}));
     // Opening the day takes its flag away, for good.
     SelectDay(2024, 3, 9);
     QVERIFY(MainFrm->chnRili->FlaggedDays().isEmpty());
