@@ -263,7 +263,8 @@ Engine::Step Engine::SaveLocal(const QString& day, const QByteArray& expected, c
     }, &error);
     switch (outcome) {
     case NoteStore::SaveOutcome::Saved:
-        if (!FReport.changedDays.contains(day))
+        // The days run in order, each once (or again at once after a 412).
+        if (FReport.changedDays.isEmpty() || FReport.changedDays.back() != day)
             FReport.changedDays.append(day);
         if (state.known)
             FLast.insert(day, state);
@@ -474,7 +475,7 @@ Engine::Step Engine::RunDayOnce(const QString& day)
         if (s != Step::Done)
             return s;
         ++FReport.conflicts;
-        if (!FReport.conflictDays.contains(day))
+        if (FReport.conflictDays.isEmpty() || FReport.conflictDays.back() != day)
             FReport.conflictDays.append(day);
         current = joined;
         decision.action = SyncAction::Update;

@@ -3,7 +3,7 @@
 // the fail-safes, typing during a sync, other clients' entries, and a failure
 // or a lost answer at every request in turn, followed by a sync that completes.
 
-#include "../notes/keep_fixture.h"
+#include "tests/notes/keep_fixture.h"
 #include "fake_journal.h"
 #include "notes/note_export.h"
 #include "notes/note_history.h"
