@@ -16,15 +16,6 @@ constexpr int MaxSyncPages = 100; // a server that truncates its sync listing, p
 const QByteArray Propfind = "PROPFIND";
 const QByteArray Report = "REPORT";
 
-RemoteResult Fail(RemoteStatus status, QString message, int httpStatus = 0)
-{
-    RemoteResult r;
-    r.status = status;
-    r.httpStatus = httpStatus;
-    r.message = message.isEmpty() ? DescribeStatus(status) : std::move(message);
-    return r;
-}
-
 QString WithSlash(QString path)
 {
     if (!path.endsWith(QLatin1Char('/')))
@@ -46,7 +37,7 @@ RemoteResult Checked(const HttpAnswer& a, int expected)
         return a.result;
     RemoteResult r = ResultOfStatus(a.status, a.body);
     if (r.Ok()) // another 2xx than the one a DAV request answers with
-        r = Fail(RemoteStatus::BadResponse, QStringLiteral("服务器的回应无法读取（HTTP %1），它可能不支持 CalDAV").arg(a.status), a.status);
+        r = Failure(RemoteStatus::BadResponse, QStringLiteral("服务器的回应无法读取（HTTP %1），它可能不支持 CalDAV").arg(a.status), a.status);
     return r;
 }
 
@@ -58,7 +49,7 @@ RemoteResult ReadMultistatus(const HttpAnswer& a, dav::Multistatus& m)
         return r;
     m = dav::ParseMultistatus(a.body, a.url);
     if (!m.ok)
-        return Fail(RemoteStatus::BadResponse, QStringLiteral("服务器的回应无法读取（%1）").arg(m.error), a.status);
+        return Failure(RemoteStatus::BadResponse, QStringLiteral("服务器的回应无法读取（%1）").arg(m.error), a.status);
     return r;
 }
 
@@ -225,7 +216,7 @@ private:
                 return r;
             token = m.syncToken;
         }
-        return Fail(RemoteStatus::BadResponse, QStringLiteral("服务器的同步列表没有结束"));
+        return Failure(RemoteStatus::BadResponse, QStringLiteral("服务器的同步列表没有结束"));
     }
 
     RemoteResult PropfindList(RemoteListing& out)
@@ -330,7 +321,7 @@ DiscoveryResult Discover(const QUrl& address, const Credentials& credentials, co
         d.result = ResultOfStatus(first.status, first.body);
         return d;
     } else if (first.status == 404 && start.path() != QLatin1String("/")) {
-        d.result = Fail(RemoteStatus::NotFound, QStringLiteral("服务器上没有这个地址：%1").arg(start.path()), 404);
+        d.result = Failure(RemoteStatus::NotFound, QStringLiteral("服务器上没有这个地址：%1").arg(start.path()), 404);
         return d;
     }
 
@@ -365,7 +356,7 @@ DiscoveryResult Discover(const QUrl& address, const Credentials& credentials, co
     if (homeSet.isEmpty() && isCollection)
         homeSet = first.url.path(QUrl::FullyDecoded); // a folder of calendars given directly
     if (homeSet.isEmpty()) {
-        d.result = Fail(RemoteStatus::NotFound,
+        d.result = Failure(RemoteStatus::NotFound,
                         QStringLiteral("在这个地址找不到日历服务（CalDAV），请检查地址"), first.status);
         return d;
     }
@@ -396,7 +387,7 @@ RemoteResult CreateJournalCollection(const QUrl& homeSet, const QString& display
     const HttpAnswer a = http.Send("MKCALENDAR", url, dav::MkcalendarBody(displayName, QStringLiteral("VJOURNAL")));
     RemoteResult r = a.result.Ok() ? ResultOfStatus(a.status, a.body) : a.result;
     if (r.Ok() && a.status != 201)
-        r = Fail(RemoteStatus::BadResponse, QStringLiteral("服务器没有新建日历（HTTP %1）").arg(a.status), a.status);
+        r = Failure(RemoteStatus::BadResponse, QStringLiteral("服务器没有新建日历（HTTP %1）").arg(a.status), a.status);
     else if (a.status == 403 || a.status == 405)
         r.message = QStringLiteral("服务器不允许在这里新建日历（HTTP %1）").arg(a.status);
     if (r.Ok()) {

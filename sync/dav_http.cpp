@@ -17,15 +17,6 @@ namespace {
 constexpr int MaxRedirects = 5;
 constexpr int CancelPollMs = 50;
 
-RemoteResult Fail(RemoteStatus status, QString message, int httpStatus = 0)
-{
-    RemoteResult r;
-    r.status = status;
-    r.httpStatus = httpStatus;
-    r.message = message.isEmpty() ? DescribeStatus(status) : std::move(message);
-    return r;
-}
-
 bool IsRedirect(int status)
 {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
@@ -57,25 +48,34 @@ RemoteResult TransportResult(QNetworkReply::NetworkError e, int status, const QU
         return {}; // an HTTP error status: the caller reads it
     switch (e) {
     case QNetworkReply::SslHandshakeFailedError:
-        return Fail(RemoteStatus::TlsError,
+        return Failure(RemoteStatus::TlsError,
                     QStringLiteral("服务器 %1 的证书不受信任：%2").arg(HostOf(url), detail));
     case QNetworkReply::HostNotFoundError:
-        return Fail(RemoteStatus::NetworkError, QStringLiteral("找不到服务器 %1，请检查地址").arg(url.host()));
+        return Failure(RemoteStatus::NetworkError, QStringLiteral("找不到服务器 %1，请检查地址").arg(url.host()));
     case QNetworkReply::ConnectionRefusedError:
-        return Fail(RemoteStatus::NetworkError, QStringLiteral("服务器 %1 拒绝连接").arg(HostOf(url)));
+        return Failure(RemoteStatus::NetworkError, QStringLiteral("服务器 %1 拒绝连接").arg(HostOf(url)));
     case QNetworkReply::ProtocolFailure:
     case QNetworkReply::ProtocolUnknownError:
-        return Fail(RemoteStatus::BadResponse, QStringLiteral("服务器 %1 的回应无法读取").arg(HostOf(url)));
+        return Failure(RemoteStatus::BadResponse, QStringLiteral("服务器 %1 的回应无法读取").arg(HostOf(url)));
     case QNetworkReply::RemoteHostClosedError:
-        return Fail(RemoteStatus::NetworkError,
+        return Failure(RemoteStatus::NetworkError,
                     QStringLiteral("与服务器 %1 的连接中断，稍后重试").arg(HostOf(url)));
     default:
-        return Fail(RemoteStatus::NetworkError,
+        return Failure(RemoteStatus::NetworkError,
                     QStringLiteral("无法连接服务器 %1（%2），稍后重试").arg(HostOf(url), detail));
     }
 }
 
 } // namespace
+
+RemoteResult Failure(RemoteStatus status, QString message, int httpStatus)
+{
+    RemoteResult r;
+    r.status = status;
+    r.httpStatus = httpStatus;
+    r.message = message.isEmpty() ? DescribeStatus(status) : std::move(message);
+    return r;
+}
 
 QByteArray HttpAnswer::Header(const QByteArray& name) const
 {
@@ -103,10 +103,10 @@ RemoteResult CheckTransport(const QUrl& url, const ConnectionPolicy& policy)
 {
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
-        return Fail(RemoteStatus::NotFound, QStringLiteral("地址无效，应以 https:// 开头"));
+        return Failure(RemoteStatus::NotFound, QStringLiteral("地址无效，应以 https:// 开头"));
     if (IsSecureOrLoopback(url) || policy.allowInsecure)
         return {};
-    return Fail(RemoteStatus::TlsError,
+    return Failure(RemoteStatus::TlsError,
                 QStringLiteral("地址未加密（http），只允许用于本机；请改用 https，或选择“不加密，仍然使用”"));
 }
 
@@ -119,22 +119,22 @@ RemoteResult ResultOfStatus(int status, const QByteArray& body)
     const QStringList conditions = dav::ParseErrorConditions(body);
     const QString code = QStringLiteral("（HTTP %1）").arg(status);
     if (conditions.contains(QLatin1String("no-uid-conflict")))
-        return Fail(RemoteStatus::UidConflict, {}, status);
+        return Failure(RemoteStatus::UidConflict, {}, status);
     if (status == 403 && conditions.contains(QLatin1String("valid-sync-token")))
-        return Fail(RemoteStatus::TokenInvalid, {}, status);
+        return Failure(RemoteStatus::TokenInvalid, {}, status);
     switch (status) {
-    case 401: return Fail(RemoteStatus::Unauthorized, {}, status);
-    case 403: return Fail(RemoteStatus::Forbidden, QStringLiteral("服务器拒绝了访问") + code, status);
+    case 401: return Failure(RemoteStatus::Unauthorized, {}, status);
+    case 403: return Failure(RemoteStatus::Forbidden, QStringLiteral("服务器拒绝了访问") + code, status);
     case 404:
-    case 410: return Fail(RemoteStatus::NotFound, {}, status);
-    case 412: return Fail(RemoteStatus::PreconditionFailed, {}, status);
+    case 410: return Failure(RemoteStatus::NotFound, {}, status);
+    case 412: return Failure(RemoteStatus::PreconditionFailed, {}, status);
     default: break;
     }
     if (status >= 500)
-        return Fail(RemoteStatus::ServerError, QStringLiteral("服务器出错") + code + QStringLiteral("，稍后重试"), status);
+        return Failure(RemoteStatus::ServerError, QStringLiteral("服务器出错") + code + QStringLiteral("，稍后重试"), status);
     if (status >= 400)
-        return Fail(RemoteStatus::Forbidden, QStringLiteral("服务器拒绝了请求") + code, status);
-    return Fail(RemoteStatus::BadResponse, QStringLiteral("服务器的回应无法读取") + code, status);
+        return Failure(RemoteStatus::Forbidden, QStringLiteral("服务器拒绝了请求") + code, status);
+    return Failure(RemoteStatus::BadResponse, QStringLiteral("服务器的回应无法读取") + code, status);
 }
 
 DavHttp::DavHttp(Credentials credentials, ConnectionPolicy policy)
@@ -182,7 +182,7 @@ HttpAnswer DavHttp::Send(const QByteArray& method, const QUrl& url, const QByteA
             return answer;
         const QUrl next = current.resolved(QUrl(QString::fromUtf8(answer.Header("Location")), QUrl::TolerantMode));
         if (!next.isValid() || !MayFollow(current, next)) {
-            answer.result = Fail(RemoteStatus::NotFound,
+            answer.result = Failure(RemoteStatus::NotFound,
                                  QStringLiteral("服务器把请求转到了 %1，请直接填写该地址").arg(next.toDisplayString()),
                                  answer.status);
             return answer;
@@ -191,7 +191,7 @@ HttpAnswer DavHttp::Send(const QByteArray& method, const QUrl& url, const QByteA
     }
     HttpAnswer answer;
     answer.url = current;
-    answer.result = Fail(RemoteStatus::BadResponse, QStringLiteral("服务器的转址次数过多"));
+    answer.result = Failure(RemoteStatus::BadResponse, QStringLiteral("服务器的转址次数过多"));
     return answer;
 }
 
@@ -199,7 +199,7 @@ HttpAnswer DavHttp::SendOnce(const QByteArray& method, const QUrl& url, const QB
 {
     HttpAnswer answer;
     if (policy_.cancel && policy_.cancel->load()) {
-        answer.result = Fail(RemoteStatus::Cancelled, {});
+        answer.result = Failure(RemoteStatus::Cancelled, {});
         return answer;
     }
     QNetworkRequest request(url);
@@ -286,13 +286,13 @@ HttpAnswer DavHttp::SendOnce(const QByteArray& method, const QUrl& url, const QB
     delete reply;
 
     if (cancelled)
-        answer.result = Fail(RemoteStatus::Cancelled, {});
+        answer.result = Failure(RemoteStatus::Cancelled, {});
     else if (tooBig)
-        answer.result = Fail(RemoteStatus::BadResponse,
+        answer.result = Failure(RemoteStatus::BadResponse,
                              QStringLiteral("服务器的回应过大（超过 %1 MB）")
                                  .arg(double(policy_.maxResponseBytes) / (1 << 20), 0, 'f', 1));
     else if (timedOut)
-        answer.result = Fail(RemoteStatus::NetworkError,
+        answer.result = Failure(RemoteStatus::NetworkError,
                              QStringLiteral("服务器 %1 在 %2 秒内没有回应，稍后重试")
                                  .arg(HostOf(url))
                                  .arg(policy_.timeoutMs / 1000.0));

@@ -55,6 +55,9 @@ private:
 // policy allows plain http); Ok otherwise.
 RemoteResult CheckTransport(const QUrl& url, const ConnectionPolicy& policy);
 
+// A failed result; the message is DescribeStatus(status) when none is given.
+RemoteResult Failure(RemoteStatus status, QString message = {}, int httpStatus = 0);
+
 // The result of an answer's HTTP status for a request of that kind; body gives
 // the server's precondition (valid-sync-token, no-uid-conflict).
 RemoteResult ResultOfStatus(int status, const QByteArray& body);

@@ -45,8 +45,7 @@ private:
     void Accept(QTcpSocket* client)
     {
         client->setParent(this);
-        auto* buffer = new QByteArray;
-        connect(client, &QObject::destroyed, this, [buffer] { delete buffer; });
+        auto buffer = std::make_shared<QByteArray>();
         connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
         connect(client, &QTcpSocket::readyRead, this, [this, client, buffer] {
             buffer->append(client->readAll());
@@ -87,8 +86,7 @@ private:
         const bool truncate = mode == FaultProxy::Mode::TruncateBody;
         auto* upstream = new QTcpSocket(this);
         QPointer<QTcpSocket> peer(client);
-        auto* answer = new QByteArray;
-        connect(upstream, &QObject::destroyed, this, [answer] { delete answer; });
+        auto answer = std::make_shared<QByteArray>();
         connect(upstream, &QTcpSocket::connected, upstream, [upstream, request] { upstream->write(request); });
         connect(upstream, &QTcpSocket::readyRead, this, [upstream, peer, answer, truncate] {
             const QByteArray bytes = upstream->readAll();
@@ -130,8 +128,7 @@ FaultProxy::~FaultProxy()
 {
     if (!thread_)
         return;
-    QMetaObject::invokeMethod(core_, [this] { delete core_; }, Qt::BlockingQueuedConnection);
-    thread_->quit();
+    thread_->quit(); // the core and its connections go with the thread's end
     thread_->wait();
 }
 
@@ -142,6 +139,7 @@ bool FaultProxy::Start()
     thread_ = std::make_unique<QThread>();
     core_ = new FaultProxyCore(this, upstreamPort_);
     core_->moveToThread(thread_.get());
+    QObject::connect(thread_.get(), &QThread::finished, core_, &QObject::deleteLater);
     thread_->start();
     QMetaObject::invokeMethod(core_, [this] { port_ = core_->Listen(); }, Qt::BlockingQueuedConnection);
     return port_ != 0;
