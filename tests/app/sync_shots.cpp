@@ -5,7 +5,7 @@
 //   DORVEL_DIST_DIR=build/dist sync_shots OUTPUT_DIRECTORY
 // Run it with LANG, LC_ALL and QT_SCALE_FACTOR as the look wanted.
 
-#include "../sync/null_remote.h"
+#include "tests/sync/null_remote.h"
 #include "program_fixture.h"
 
 #include "app/sync_parts.h"

@@ -5,7 +5,7 @@
 // reloaded after a sync changed it (not while the user types), the conflicts'
 // flags until the day is opened, "关闭同步", and a close that waits 3 s at most.
 
-#include "../sync/null_remote.h"
+#include "tests/sync/null_remote.h"
 #include "program_fixture.h"
 
 #include "app/sync_parts.h"

@@ -3,7 +3,7 @@
 // test under its own session bus), one sync and the next with nothing to do,
 // and never a sync beside the running program or another sync.
 
-#include "../notes/keep_fixture.h"
+#include "tests/notes/keep_fixture.h"
 #include "tests/sync/radicale_server.h"
 
 #include "sync/sync_account.h"
