@@ -2,8 +2,8 @@
 // A day's note as the server holds it: one iCalendar resource per day,
 // "YYYYMMDD.ics", holding one VJOURNAL with the day's fixed UID, DTSTART as a
 // date, SUMMARY (the first line), DESCRIPTION (the plain text), X-ALT-DESC
-// (the HTML) and the note's RTF in X-DORVEL-RTF, with X-DORVEL-TEXT-HASH, the
-// hash of the plain text the RTF was made from.
+// (the HTML) and the note's RTF in X-DORVEL-RTF (base64 text), with
+// X-DORVEL-TEXT-HASH, the hash of the plain text the RTF was made from.
 //
 // Read back, the RTF is the note while the hash still matches DESCRIPTION.
 // When another client edited DESCRIPTION only, the hash no longer matches and
