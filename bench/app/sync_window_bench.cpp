@@ -3,9 +3,9 @@
 // keystroke stored every 200 ms meanwhile; and the program's memory idle with
 // sync on (after a sync) against sync off (goal: within 5 MB). Run each memory
 // case in a process of its own:
-//   sync_bench --benchmark_filter='BM_IdleMemory/sync:0'
-//   sync_bench --benchmark_filter='BM_IdleMemory/sync:1'
-//   sync_bench --benchmark_filter='BM_SyncStall/notes:3650'
+//   sync_window_bench --benchmark_filter='BM_IdleMemory/sync:0'
+//   sync_window_bench --benchmark_filter='BM_IdleMemory/sync:1'
+//   sync_window_bench --benchmark_filter='BM_SyncStall/notes:3650'
 #include "app/main_window.h"
 #include "app/program.h"
 #include "app/sync_parts.h"
