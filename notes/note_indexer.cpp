@@ -47,9 +47,10 @@ bool DropSearchTables(QSqlDatabase& db, QString* error)
     const QString begin = QStringLiteral("begin immediate");
     const QString dropText = QStringLiteral("drop table if exists NoteText");
     const QString commit = QStringLiteral("commit");
-    if (run({begin, dropText, QStringLiteral("drop table if exists NoteFts"), commit}))
+    const QString dropTail = QStringLiteral("drop table if exists NoteTail");
+    if (run({begin, dropText, dropTail, QStringLiteral("drop table if exists NoteFts"), commit}))
         return true;
-    return run({begin, dropText, QStringLiteral("drop table if exists NoteFts_data"),
+    return run({begin, dropText, dropTail, QStringLiteral("drop table if exists NoteFts_data"),
                 QStringLiteral("drop table if exists NoteFts_idx"), QStringLiteral("drop table if exists NoteFts_docsize"),
                 QStringLiteral("drop table if exists NoteFts_config"), QStringLiteral("pragma writable_schema = on"),
                 QStringLiteral("delete from sqlite_master where type = 'table' and name = 'NoteFts'"),

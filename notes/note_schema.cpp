@@ -24,6 +24,21 @@ bool EnsureSchema(QSqlDatabase db, QString* error)
                        "when old.body is not new.body begin "
                        "insert into NoteFts(NoteFts, rowid, body) values ('delete', old.day, old.body); "
                        "insert into NoteFts(rowid, body) values (new.day, new.body); end"),
+        // The last two characters of each day's text, beside the trigram index:
+        // a one- or two-character search finds in the index the texts where it
+        // starts a trigram, and here the texts where it is only at the end.
+        // (The triggers delete and insert: an "or replace" in a trigger gives
+        // way to the conflict clause of the save's own upsert.)
+        QStringLiteral("create table if not exists NoteTail (day integer primary key, tail text not null)"),
+        QStringLiteral("create trigger if not exists NoteTailAdded after insert on NoteText begin "
+                       "delete from NoteTail where day = new.day; "
+                       "insert into NoteTail(day, tail) values (new.day, substr(new.body, -2)); end"),
+        QStringLiteral("create trigger if not exists NoteTailRemoved after delete on NoteText begin "
+                       "delete from NoteTail where day = old.day; end"),
+        QStringLiteral("create trigger if not exists NoteTailChanged after update of body on NoteText "
+                       "when old.body is not new.body begin "
+                       "delete from NoteTail where day = new.day; "
+                       "insert into NoteTail(day, tail) values (new.day, substr(new.body, -2)); end"),
         // Earlier versions of the notes: a day's text before an import, a restore
         // or the user's first change of a run replaced it (note_history.h).
         QStringLiteral("create table if not exists NoteHistory (id integer primary key, conIndex text not null, "
@@ -37,7 +52,14 @@ bool EnsureSchema(QSqlDatabase db, QString* error)
             *error = q.lastError().text();
         return false;
     }
-    for (const QString& sql : statements) {
+    // A database whose texts were made before the tails were kept gets them once.
+    const bool fillTails = q.exec(QStringLiteral("select 1 from sqlite_master where name = 'NoteText'")) && q.next()
+                           && !(q.exec(QStringLiteral("select 1 from sqlite_master where name = 'NoteTail'")) && q.next());
+    q.finish();
+    QStringList all = statements;
+    if (fillTails)
+        all.append(QStringLiteral("insert or replace into NoteTail(day, tail) select day, substr(body, -2) from NoteText"));
+    for (const QString& sql : all) {
         if (!q.exec(sql)) {
             if (error)
                 *error = q.lastError().text();
