@@ -90,13 +90,14 @@ bool ShortQueryDays(const QSqlDatabase& db, const QString& query, int limit, QLi
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("create virtual table if not exists temp.NoteFtsInstances "
                                "using fts5vocab(main, 'NoteFts', 'instance')"))
-        || !q.exec(QStringLiteral("select 1 from sqlite_master where name = 'NoteTail'")) || !q.next())
+        || !q.exec(QStringLiteral("select 1 from sqlite_master where name = 'NoteTailLast1'")) || !q.next())
         return false;
     // The index folds letters as the trigram tokenizer does.
     const QString folded = query.toLower();
     QList<uint> upper = folded.toUcs4();
     ++upper.back();
-    if (!q.prepare(QStringLiteral("select doc from temp.NoteFtsInstances where term >= ? and term < ? limit ?")))
+    bool ok = q.prepare(QStringLiteral("select doc from temp.NoteFtsInstances where term >= ? and term < ? limit ?"));
+    if (!ok)
         return false;
     q.addBindValue(folded);
     q.addBindValue(QString::fromUcs4(reinterpret_cast<const char32_t*>(upper.constData()), upper.size()));
@@ -111,10 +112,20 @@ bool ShortQueryDays(const QSqlDatabase& db, const QString& query, int limit, QLi
     }
     if (q.lastError().isValid() || instances >= MaxInstances)
         return false;
-    if (!q.prepare(QStringLiteral("select day from NoteTail where instr(lower(tail), ?) > 0")))
-        return false;
-    q.addBindValue(AsciiLower(query));
-    if (!q.exec())
+    const QString lower = AsciiLower(query);
+    if (lower.size() == 1 || (lower.size() == 2 && lower[0].isHighSurrogate())) {
+        ok = q.prepare(QStringLiteral("select day from NoteTail where last1 = ? union all "
+                                      "select day from NoteTail where last2 = ?"));
+        q.addBindValue(lower);
+        q.addBindValue(lower);
+    } else {
+        // Two characters, each one or two UTF-16 units.
+        const qsizetype split = lower[0].isHighSurrogate() ? 2 : 1;
+        ok = q.prepare(QStringLiteral("select day from NoteTail where last2 = ? and last1 = ?"));
+        q.addBindValue(lower.left(split));
+        q.addBindValue(lower.mid(split));
+    }
+    if (!ok || !q.exec())
         return false;
     while (q.next())
         found.insert(q.value(0).toInt());
