@@ -111,6 +111,7 @@ private slots:
     void faults_data();
     void faults();
     void answerOverTheSizeCap();
+    void listingWithoutSyncReports();
     void untrustedCertificate();
     void cancelWhileStalled();
 
@@ -408,6 +409,33 @@ void CalDavClientTest::cancelWhileStalled()
     QCOMPARE(r.status, RemoteStatus::Cancelled);
     QVERIFY(clock.elapsed() < 3000);
     QCOMPARE(remote->Put(remote->HrefFor("x.ics"), Journal("c", "20240501", "c"), {}).status, RemoteStatus::Cancelled);
+}
+
+// A server that refuses the sync report is listed with PROPFIND, completely
+// and without a token.
+void CalDavClientTest::listingWithoutSyncReports()
+{
+    const QUrl url = NewCollection();
+    const auto writer = OpenCollection(url, Alice, Quick());
+    QStringList hrefs;
+    for (const QString day : {"20240601", "20240602"}) {
+        hrefs << writer->HrefFor(day + ".ics");
+        QVERIFY(writer->Put(hrefs.last(), Journal("p-" + day, day, day), {}).Ok());
+    }
+    RemoteListing expected;
+    QVERIFY(writer->List({}, expected).Ok());
+
+    FaultProxy proxy(server_->Port());
+    QVERIFY(proxy.Start());
+    proxy.SetMode(FaultProxy::Mode::Answer501, 0, "REPORT");
+    const auto remote = OpenCollection(proxy.BaseUrl().resolved(QUrl(url.path())), Alice, Quick());
+    RemoteListing listing;
+    QVERIFY(remote->List({}, listing).Ok());
+    QVERIFY(listing.complete);
+    QVERIFY(listing.syncToken.isEmpty());
+    QCOMPARE(Hrefs(listing.entries), Hrefs(expected.entries));
+    for (const RemoteEntry& e : listing.entries)
+        QCOMPARE(e.etag, EtagOf(expected.entries, e.href));
 }
 
 // A certificate that does not verify is refused, even for a loopback address.
