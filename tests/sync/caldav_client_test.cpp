@@ -363,7 +363,8 @@ void CalDavClientTest::faults()
     // Nothing was changed behind the failure, and the next request goes through.
     proxy.SetMode(FaultProxy::Mode::PassThrough);
     RemoteListing after;
-    QVERIFY(remote->List(before.syncToken, after).Ok());
+    const auto patient = OpenCollection(proxy.BaseUrl().resolved(QUrl(direct.path())), Alice, Quick());
+    QVERIFY(patient->List(before.syncToken, after).Ok());
     QVERIFY(after.entries.isEmpty() && after.removed.isEmpty());
 }
 
