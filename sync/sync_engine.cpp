@@ -112,6 +112,8 @@ private:
     Step SaveLocal(const QString& day, const QByteArray& expected, const QByteArray& data, const SyncedDay& state,
                    const std::function<bool()>& alongside = {});
     Step Push(const QString& day, const QByteArray& note, const QByteArray& ifMatch);
+    // Writes the day's state row on its own (no note changes with it).
+    bool PutState(const QString& day, const SyncedDay& state);
     Step Check(const RemoteResult& r);
 
     QSqlDatabase FDb;
@@ -208,6 +210,11 @@ bool Engine::FetchAndRead(const QStringList& hrefs)
 
 QString Engine::OwnHref(const QString& day) const
 {
+    // Where our resource of the day is now, else where it was last synced,
+    // else the day's own file name.
+    const auto own = FOwn.constFind(day);
+    if (own != FOwn.cend())
+        return own->href;
     const auto it = FLast.constFind(day);
     if (it != FLast.cend() && !it->href.isEmpty())
         return it->href;
@@ -282,6 +289,20 @@ Engine::Step Engine::SaveLocal(const QString& day, const QByteArray& expected, c
     return Step::Stop;
 }
 
+bool Engine::PutState(const QString& day, const SyncedDay& state)
+{
+    QString error;
+    if (!FState.Put(day, state, &error)) {
+        FailLocal(error);
+        return false;
+    }
+    if (state.known)
+        FLast.insert(day, state);
+    else
+        FLast.remove(day);
+    return true;
+}
+
 Engine::Step Engine::Push(const QString& day, const QByteArray& note, const QByteArray& ifMatch)
 {
     if (Cancelled()) {
@@ -299,12 +320,8 @@ Engine::Step Engine::Push(const QString& day, const QByteArray& note, const QByt
     state.etag = r.etag;
     state.dataHash = notes::NoteDataHash(note);
     state.textHash = NoteTextHash(note);
-    QString error;
-    if (!FState.Put(day, state, &error)) {
-        FailLocal(error);
+    if (!PutState(day, state))
         return Step::Stop;
-    }
-    FLast.insert(day, state);
     FEtags.insert(href, r.etag);
     OwnEntry own{href, r.etag, note};
     FOwn.insert(day, own);
@@ -358,12 +375,8 @@ Engine::Step Engine::RunDayOnce(const QString& day)
         case SyncAction::Record: {
             SyncedDay state{true, own.href.isEmpty() ? href : own.href, remote.etag, notes::NoteDataHash(current),
                             NoteTextHash(current)};
-            QString error;
-            if (!FState.Put(day, state, &error)) {
-                FailLocal(error);
+            if (!PutState(day, state))
                 return Step::Stop;
-            }
-            FLast.insert(day, state);
             break;
         }
         case SyncAction::Download: {
@@ -397,26 +410,17 @@ Engine::Step Engine::RunDayOnce(const QString& day)
                 const Step s = Check(r);
                 return s == Step::Again ? Refetch(day) : s;
             }
-            QString error;
-            if (!FState.Put(day, SyncedDay{}, &error)) {
-                FailLocal(error);
+            if (!PutState(day, SyncedDay{}))
                 return Step::Stop;
-            }
-            FLast.remove(day);
             FOwn.remove(day);
             FEtags.remove(last.href);
             ++FReport.deleted;
             break;
         }
-        case SyncAction::Forget: {
-            QString error;
-            if (!FState.Put(day, SyncedDay{}, &error)) {
-                FailLocal(error);
+        case SyncAction::Forget:
+            if (!PutState(day, SyncedDay{}))
                 return Step::Stop;
-            }
-            FLast.remove(day);
             break;
-        }
         case SyncAction::Upload:
         case SyncAction::Update: {
             const Step s = Push(day, current, ifMatch);

@@ -3,8 +3,9 @@
 // the fail-safes, typing during a sync, other clients' entries, and a failure
 // or a lost answer at every request in turn, followed by a sync that completes.
 
-#include "tests/notes/keep_fixture.h"
 #include "fake_journal.h"
+#include "two_computers.h"
+#include "notes/note_connection.h"
 #include "notes/note_export.h"
 #include "notes/note_history.h"
 #include "platform/clock.h"
@@ -14,6 +15,7 @@
 #include <QTest>
 
 using namespace notesync;
+using namespace synctest;
 
 namespace {
 
@@ -21,59 +23,13 @@ const QString Day1 = QStringLiteral("20240210");
 const QString Day2 = QStringLiteral("20240211");
 const QString Day3 = QStringLiteral("20240212");
 
-QString TextOf(const QByteArray& note)
-{
-    return platform::NotePlainText(note).trimmed();
-}
-
-// An entry as a phone app writes it: its own UID, plain text.
-QByteArray PhoneEntry(const QString& uid, const QString& date, const QString& text)
-{
-    return QStringLiteral("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Phone//Journal//EN\r\nBEGIN:VJOURNAL\r\n"
-                          "UID:%1\r\nDTSTAMP:20240210T080000Z\r\nDTSTART;VALUE=DATE:%2\r\nSUMMARY:%3\r\n"
-                          "DESCRIPTION:%3\r\nEND:VJOURNAL\r\nEND:VCALENDAR\r\n")
-        .arg(uid, date, text)
-        .toUtf8();
-}
-
-class Computer : public NotesFixture {
-public:
-    explicit Computer(const QString& name) : NotesFixture(name) {}
-    void write(const QString& day, const QString& text) { QVERIFY(store().Save(day, Note(text))); }
-    QString text(const QString& day) const { return TextOf(stored(day)); }
-    SyncReport sync(FakeJournal& server, const SyncOptions& options = {}) { return RunSync(db(), server, options); }
-};
-
-// The texts of the days on the server: our resources, and others' marked "other:".
+// The texts of the days on the server.
 QMap<QString, QString> ServerTexts(const FakeJournal& server)
 {
-    QMap<QString, QString> texts;
-    for (auto it = server.items.cbegin(); it != server.items.cend(); ++it) {
-        const ParsedResource p = ParseJournalResource(it->ics);
-        if (p.own)
-            texts.insert(p.day, TextOf(p.note));
-        for (auto f = p.foreign.cbegin(); f != p.foreign.cend(); ++f)
-            texts.insert(QStringLiteral("other:") + f.key(), TextOf(f.value()));
-    }
-    return texts;
-}
-
-QMap<QString, QString> LocalTexts(const Computer& c)
-{
-    QMap<QString, QString> texts;
-    c.store().ForEachNote({}, {}, [&](const QString& key, const QByteArray& data) {
-        if (platform::NoteHasText(data))
-            texts.insert(key, TextOf(data));
-        return true;
-    });
-    return texts;
-}
-
-bool Done(const SyncReport& r)
-{
-    if (r.outcome != SyncReport::Outcome::Done)
-        qWarning() << "sync:" << int(r.outcome) << r.error;
-    return r.outcome == SyncReport::Outcome::Done;
+    QList<QByteArray> resources;
+    for (const FakeJournal::Item& item : server.items)
+        resources.append(item.ics);
+    return ResourceTexts(resources);
 }
 
 } // namespace
@@ -303,7 +259,7 @@ private slots:
             for (int d = 1; d <= 11; ++d)
                 a.write(QStringLiteral("202405%1").arg(d, 2, 10, QLatin1Char('0')), QString());
         }
-        const QMap<QString, QString> localBefore = LocalTexts(a);
+        const QMap<QString, QString> localBefore = a.texts();
         const qsizetype onServer = server.items.size();
         int asked = 0;
         SyncOptions options;
@@ -316,12 +272,12 @@ private slots:
         if (!confirm) {
             QCOMPARE(int(r.outcome), int(SyncReport::Outcome::Stopped));
             QVERIFY(!r.error.isEmpty());
-            QCOMPARE(LocalTexts(a), localBefore);
+            QCOMPARE(a.texts(), localBefore);
             QCOMPARE(server.items.size(), onServer);
             return;
         }
         QVERIFY(Done(r));
-        QCOMPARE(LocalTexts(a).size(), serverEmptied ? 0 : 1);
+        QCOMPARE(a.texts().size(), serverEmptied ? 0 : 1);
         QCOMPARE(server.items.size(), serverEmptied ? 0 : 1);
     }
 
@@ -459,6 +415,87 @@ private slots:
         QCOMPARE(ParseJournalResource(ours).note, a.stored(Day1));
     }
 
+    void anotherCollectionOrForgottenState_data()
+    {
+        QTest::addColumn<bool>("newCollection");
+        QTest::newRow("state forgotten, same collection") << false;
+        QTest::newRow("another collection chosen") << true;
+    }
+    void anotherCollectionOrForgottenState()
+    {
+        // Starting afresh matches the days by their text: nothing doubled, no conflict.
+        QFETCH(bool, newCollection);
+        FakeJournal first, second;
+        Computer a(QStringLiteral("a"));
+        a.write(Day1, QStringLiteral("一 号"));
+        a.write(Day2, QStringLiteral("二 号"));
+        SyncOptions options;
+        options.collection = QStringLiteral("https://example.org/dav/alice/notes/");
+        QVERIFY(Done(a.sync(first, options)));
+        FakeJournal& server = newCollection ? second : first;
+        if (newCollection)
+            options.collection = QStringLiteral("https://example.org/dav/alice/other/");
+        else
+            QVERIFY(ForgetSyncState(a.db()));
+        const SyncReport r = a.sync(server, options);
+        QVERIFY(Done(r));
+        QCOMPARE(r.conflicts, 0);
+        QCOMPARE(r.uploaded, newCollection ? 2 : 0);
+        QCOMPARE(server.items.size(), 2);
+        QCOMPARE(ServerTexts(server), a.texts());
+        server.requests = 0;
+        QVERIFY(Done(a.sync(server, options)));
+        QCOMPARE(server.requests, 1);
+    }
+
+    void cancelledThenGoesOn()
+    {
+        FakeJournal server;
+        Computer a(QStringLiteral("a"));
+        for (int d = 1; d <= 5; ++d)
+            a.write(QStringLiteral("202406%1").arg(d, 2, 10, QLatin1Char('0')), QStringLiteral("记事 %1").arg(d));
+        std::atomic<bool> cancel = false;
+        server.before = [&](int index, const char*) {
+            if (index == 3)
+                cancel = true;
+            return RemoteResult{};
+        };
+        SyncOptions options;
+        options.cancel = &cancel;
+        const SyncReport stopped = a.sync(server, options);
+        server.before = {};
+        QCOMPARE(int(stopped.outcome), int(SyncReport::Outcome::Cancelled));
+        QVERIFY(stopped.uploaded < 5);
+        cancel = false;
+        const SyncReport r = a.sync(server, options);
+        QVERIFY(Done(r));
+        QCOMPARE(stopped.uploaded + r.uploaded, 5);
+        QCOMPARE(ServerTexts(server), a.texts());
+    }
+
+    void readOnlyDatabase()
+    {
+        // A database that cannot be written: the sync says why and changes
+        // nothing; the conflict marks read as none.
+        FakeJournal server;
+        server.Store(QStringLiteral("/cal/20240210.ics"), JournalResource(Day1, Note(QStringLiteral("服务器 的"))));
+        Computer a(QStringLiteral("a"));
+        a.write(Day2, QStringLiteral("本机 的"));
+        a.close();
+        {
+            notes::OwnConnection ro(a.dbPath(), notes::OwnConnection::Mode::ReadOnly);
+            QVERIFY(ro.Ok());
+            const SyncReport r = RunSync(ro.Db(), server, {});
+            QCOMPARE(int(r.outcome), int(SyncReport::Outcome::Failed));
+            QVERIFY(!r.error.isEmpty());
+            QVERIFY(ConflictDays(ro.Db()).isEmpty());
+            ClearConflictMark(ro.Db(), Day1);
+        }
+        QVERIFY(a.reopen());
+        QCOMPARE(a.text(Day1), QString());
+        QCOMPARE(server.items.size(), 1);
+    }
+
     void interruptedAtEveryRequest_data()
     {
         QTest::addColumn<bool>("answerLost");
@@ -518,9 +555,9 @@ private slots:
             }
             QVERIFY(Done(a.sync(server)));
             QVERIFY(Done(b.sync(server)));
-            const QMap<QString, QString> local = LocalTexts(a);
+            const QMap<QString, QString> local = a.texts();
             const QMap<QString, QString> remote = ServerTexts(server);
-            QCOMPARE(LocalTexts(b), local);
+            QCOMPARE(b.texts(), local);
             if (failAt < 0) {
                 wantLocal = local;
                 wantServer = remote;

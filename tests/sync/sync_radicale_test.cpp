@@ -4,10 +4,10 @@
 // sync token, the server stopped half-way, a proxy that cuts and fails
 // answers, and the sync's process killed half-way.
 
-#include "tests/notes/keep_fixture.h"
 #include "tests/sync/hooked_journal.h"
 #include "tests/sync/fault_proxy.h"
 #include "tests/sync/radicale_server.h"
+#include "tests/sync/two_computers.h"
 
 #include "notes/note_connection.h"
 #include "platform/clock.h"
@@ -25,7 +25,7 @@
 #include <unistd.h>
 
 using namespace notesync;
-using synctest::HookedJournal;
+using namespace synctest;
 
 namespace {
 
@@ -38,44 +38,14 @@ ConnectionPolicy Quick()
     return p;
 }
 
-QString TextOf(const QByteArray& note)
-{
-    return platform::NotePlainText(note).trimmed();
-}
-
 QString DayKey(int i)
 {
     return NoteStore::DayKey(QDate(2023, 1, 1).addDays(i));
 }
 
-class Computer : public NotesFixture {
-public:
-    explicit Computer(const QString& name) : NotesFixture(name) {}
-    void write(const QString& day, const QString& text) { QVERIFY(store().Save(day, Note(text))); }
-    QString text(const QString& day) const { return TextOf(stored(day)); }
-    QMap<QString, QString> texts() const
-    {
-        QMap<QString, QString> all;
-        store().ForEachNote({}, {}, [&](const QString& key, const QByteArray& data) {
-            if (platform::NoteHasText(data))
-                all.insert(key, TextOf(data));
-            return true;
-        });
-        return all;
-    }
-};
-
-bool Done(const SyncReport& r)
-{
-    if (r.outcome != SyncReport::Outcome::Done)
-        qWarning() << "sync:" << int(r.outcome) << r.error;
-    return r.outcome == SyncReport::Outcome::Done;
-}
-
 // Our days on the server by their text, and every other entry's text by "other:" and day.
 QMap<QString, QString> ServerTexts(RemoteJournal& remote)
 {
-    QMap<QString, QString> texts;
     RemoteListing listing;
     if (!remote.List({}, listing).Ok())
         return {{QStringLiteral("error"), QStringLiteral("list")}};
@@ -85,23 +55,10 @@ QMap<QString, QString> ServerTexts(RemoteJournal& remote)
     QList<RemoteResource> got;
     if (!hrefs.isEmpty() && !remote.Fetch(hrefs, got).Ok())
         return {{QStringLiteral("error"), QStringLiteral("fetch")}};
-    for (const RemoteResource& r : got) {
-        const ParsedResource p = ParseJournalResource(r.ics);
-        if (p.own)
-            texts.insert(p.day, TextOf(p.note));
-        for (auto f = p.foreign.cbegin(); f != p.foreign.cend(); ++f)
-            texts.insert(QStringLiteral("other:") + f.key(), TextOf(f.value()));
-    }
-    return texts;
-}
-
-QByteArray PhoneEntry(const QString& uid, const QString& date, const QString& text)
-{
-    return QStringLiteral("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Phone//Journal//EN\r\nBEGIN:VJOURNAL\r\n"
-                          "UID:%1\r\nDTSTAMP:20240210T080000Z\r\nDTSTART;VALUE=DATE:%2\r\nSUMMARY:%3\r\n"
-                          "DESCRIPTION:%3\r\nEND:VJOURNAL\r\nEND:VCALENDAR\r\n")
-        .arg(uid, date, text)
-        .toUtf8();
+    QList<QByteArray> resources;
+    for (const RemoteResource& r : got)
+        resources.append(r.ics);
+    return ResourceTexts(resources);
 }
 
 // The child process: one sync of the database at argv[2] with the collection
