@@ -8,7 +8,6 @@
 
 #include <QDate>
 #include <QSaveFile>
-#include <QTextDocument>
 
 namespace notes {
 
@@ -71,10 +70,8 @@ public:
     QByteArray Note(const QString& key, const QByteArray& data) override
     {
         const QDate day = DayOf(key);
-        // One document for the plain text and the HTML.
-        QTextDocument doc;
-        platform::LoadNoteDocument(data, doc);
-        const QString plain = doc.toPlainText();
+        // The plain text as the search keeps it; the HTML from the document.
+        const QString plain = platform::NotePlainText(data);
         ical::Component journal(icalcomponent_new_vjournal());
         icalcomponent* j = journal.get();
         icalcomponent_add_property(j, icalproperty_new_uid(JournalUid(key).toUtf8().constData()));
@@ -86,7 +83,7 @@ public:
         icalcomponent_add_property(j, icalproperty_new_dtstart(date));
         icalcomponent_add_property(j, icalproperty_new_summary(FirstLine(plain).toUtf8().constData()));
         icalcomponent_add_property(j, icalproperty_new_description(plain.toUtf8().constData()));
-        icalproperty* html = icalproperty_new_x(doc.toHtml().toUtf8().constData());
+        icalproperty* html = icalproperty_new_x(NoteHtmlDocument(data).toUtf8().constData());
         icalproperty_set_x_name(html, "X-ALT-DESC");
         icalproperty_add_parameter(html, icalparameter_new_fmttype("text/html"));
         icalcomponent_add_property(j, html);
@@ -139,7 +136,7 @@ public:
     QByteArray Note(const QString& key, const QByteArray& data) override
     {
         return QStringLiteral("%1\n%2\n%3\n\n")
-            .arg(DayHeading(DayOf(key)), QString(20, QChar(u'—')), NotePlainText(data).trimmed())
+            .arg(DayHeading(DayOf(key)), QString(20, QChar(u'—')), platform::NotePlainText(data).trimmed())
             .toUtf8();
     }
 };
@@ -185,9 +182,11 @@ QString JournalUid(const QString& dayKey)
 }
 
 ExportResult ExportNotes(const QSqlDatabase& db, ExportFormat format, const QString& fromKey, const QString& toKey,
-                         const QString& path)
+                         const QString& path, const NoteProgress& progress, const std::atomic<bool>* cancel)
 {
     ExportResult r;
+    const int total = progress ? NoteStore(db).CountDays(fromKey, toKey) : 0;
+    int done = 0;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         r.error = QStringLiteral("无法写入 %1：%2").arg(path, file.errorString());
@@ -197,6 +196,12 @@ ExportResult ExportNotes(const QSqlDatabase& db, ExportFormat format, const QStr
     bool written = file.write(writer->Head()) >= 0;
     QString error;
     const bool read = NoteStore(db).ForEachNote(fromKey, toKey, [&](const QString& key, const QByteArray& data) {
+        if (cancel && *cancel) {
+            r.cancelled = true;
+            return false;
+        }
+        if (progress)
+            progress(++done, total);
         if (!platform::NoteHasText(data))
             return true;
         ++r.notes;
@@ -204,6 +209,11 @@ ExportResult ExportNotes(const QSqlDatabase& db, ExportFormat format, const QStr
         return written;
     }, &error);
     written = written && file.write(writer->Tail()) >= 0;
+    if (r.cancelled) {
+        file.cancelWriting();
+        r.error = QStringLiteral("导出已取消");
+        return r;
+    }
     if (!read) {
         file.cancelWriting();
         r.error = QStringLiteral("读取记事失败：%1").arg(error);
