@@ -21,7 +21,7 @@ class QFrame;
 class QKeyEvent;
 class QLabel;
 class QMenu;
-class QProgressDialog;
+class QDialog;
 class QPushButton;
 class QTextEdit;
 class NoteReadingObserver;
@@ -112,7 +112,7 @@ public:
     // Export and import run off the window's thread; the window-modal progress
     // box (while one runs) has their cancel button.
     notes::NoteTransfer* FNoteTransfer = nullptr;
-    QProgressDialog* dlgTransfer = nullptr;
+    QDialog* dlgTransfer = nullptr;
 
     QString FMonthPicturePath;
     // The background list, the rotation's FBackgroundName and FBackgroundIndex,

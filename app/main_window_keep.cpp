@@ -20,6 +20,7 @@
 
 #include "calendar/chn_calendar_picker.h"
 #include "platform/clock.h"
+#include "platform/fonts.h"
 #include "platform/program_dir.h"
 #include "platform/user_dialogs.h"
 #include "settings/program_files.h"
@@ -28,7 +29,11 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
-#include <QProgressDialog>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QTextEdit>
 
 namespace {
@@ -170,22 +175,45 @@ void TMainFrm::N_NoteHistoryClick()
 void TMainFrm::ShowTransferProgress(const QString& caption)
 {
     // Window-modal: the window goes on painting and ticking, while nothing
-    // in it changes the notes under the run.
-    dlgTransfer = new QProgressDialog(caption, QStringLiteral("取消"), 0, 0, this);
+    // in it changes the notes under the run. Shown at once, so that no key
+    // reaches the note before it.
+    dlgTransfer = new QDialog(this);
     dlgTransfer->setObjectName(QStringLiteral("dlgTransfer"));
+    dlgTransfer->setFont(platform::WithChineseFallback(dlgTransfer->font()));
     dlgTransfer->setWindowTitle(QStringLiteral("Dorvel桌面日历"));
     dlgTransfer->setWindowModality(Qt::WindowModal);
-    dlgTransfer->setAutoClose(false);
-    dlgTransfer->setAutoReset(false);
-    dlgTransfer->setMinimumDuration(300);
-    // The box hides at once; the run stops after the day in hand.
-    connect(dlgTransfer, &QProgressDialog::canceled, FNoteTransfer, &notes::NoteTransfer::Cancel);
-    FNoteTransfer->OnProgress = [this](int done, int total) {
-        if (!dlgTransfer || FNoteTransfer->Cancelled())
-            return;
-        dlgTransfer->setMaximum(total);
-        dlgTransfer->setValue(total > 0 ? done : 0);
+    auto* label = new QLabel(caption, dlgTransfer);
+    auto* bar = new QProgressBar(dlgTransfer);
+    bar->setObjectName(QStringLiteral("barTransfer"));
+    bar->setRange(0, 0);
+    bar->setMinimumWidth(320);
+    auto* cancel = new QPushButton(QStringLiteral("取消"), dlgTransfer);
+    cancel->setObjectName(QStringLiteral("btnTransferCancel"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cancel);
+    auto* layout = new QVBoxLayout(dlgTransfer);
+    layout->addWidget(label);
+    layout->addWidget(bar);
+    layout->addLayout(buttons);
+    // The button, Esc and the window's close all cancel; the box stays until
+    // the run has stopped (after the day in hand).
+    auto stop = [this, label, cancel] {
+        FNoteTransfer->Cancel();
+        cancel->setEnabled(false);
+        label->setText(QStringLiteral("正在取消…"));
     };
+    connect(cancel, &QPushButton::clicked, dlgTransfer, stop);
+    connect(dlgTransfer, &QDialog::rejected, dlgTransfer, [this, stop] {
+        stop();
+        if (FNoteTransfer->Running())
+            dlgTransfer->show();
+    });
+    FNoteTransfer->OnProgress = [bar](int done, int total) {
+        bar->setRange(0, total);
+        bar->setValue(total > 0 ? done : 0);
+    };
+    dlgTransfer->show();
 }
 
 void TMainFrm::EndTransferProgress()
@@ -193,6 +221,7 @@ void TMainFrm::EndTransferProgress()
     if (!dlgTransfer)
         return;
     dlgTransfer->hide();
+    FNoteTransfer->OnProgress = {};
     dlgTransfer->deleteLater();
     dlgTransfer = nullptr;
 }
@@ -246,6 +275,8 @@ void TMainFrm::N_ImportNotesClick()
 
 void TMainFrm::N_RestoreBackupClick()
 {
+    if (FNoteTransfer->Running())
+        return;
     const QString database = NoteDatabasePath();
     TRestoreFrm dialog(database, this);
     if (platform::Dialogs().RunModal(&dialog) != QDialog::Accepted)

@@ -17,7 +17,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTest>
@@ -238,7 +237,7 @@ void NoteKeepWindowTest::exportRunsBesideTheWindowAndCancels()
         progress(done, total);
         if (clicked)
             return;
-        QPushButton* cancel = MainFrm->dlgTransfer->findChild<QPushButton*>();
+        auto* cancel = MainFrm->dlgTransfer->findChild<QPushButton*>(QStringLiteral("btnTransferCancel"));
         QVERIFY(cancel);
         cancel->click();
         clicked = true;
