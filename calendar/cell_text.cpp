@@ -92,8 +92,9 @@ std::optional<QPoint> PlaceCornerMark(QSize cellSize, QSize markSize, Corner cor
 {
     if (markSize.isEmpty())
         return std::nullopt;
-    const int x = corner == Corner::TopRight ? cellSize.width() - edge - markSize.width() : edge;
-    const bool fromTop = corner != Corner::BottomLeft;
+    const bool right = corner == Corner::TopRight || corner == Corner::BottomRight;
+    const int x = right ? cellSize.width() - edge - markSize.width() : edge;
+    const bool fromTop = corner == Corner::TopRight || corner == Corner::TopLeft;
     const int highest = edge;
     const int lowest = cellSize.height() - edge - markSize.height();
     if (x < edge || x + markSize.width() > cellSize.width() - edge || lowest < highest)

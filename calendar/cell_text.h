@@ -53,8 +53,9 @@ DayCellTexts PlaceDayCellTexts(int cellRows, qreal dpr, const QFont& dayFont, co
 
 // The corners where the small marks of a day cell go: the 休/班 mark at the top
 // right, the dot of a day with a note at the bottom left, the mark of the
-// user's own date at the top left.
-enum class Corner { TopRight, BottomLeft, TopLeft };
+// user's own date at the top left, the flag of a day that wants the user's
+// look at the bottom right.
+enum class Corner { TopRight, BottomLeft, TopLeft, BottomRight };
 
 // Where a mark whose ink is markSize device pixels goes in a cell of cellSize
 // device pixels: the top-left device pixel of its ink. It keeps edge free
@@ -62,7 +63,7 @@ enum class Corner { TopRight, BottomLeft, TopLeft };
 // in texts (boxes of device pixels of the cell, as LineInkBox gives them), so
 // it neither covers nor touches them. It sits in its corner when it can, else
 // as near to it as it can along the cell's side (down from a top corner, up
-// from the bottom left); none when the cell has no such place.
+// from a bottom one); none when the cell has no such place.
 std::optional<QPoint> PlaceCornerMark(QSize cellSize, QSize markSize, Corner corner, int edge, int gap,
                                       std::initializer_list<QRect> texts);
 

@@ -334,7 +334,7 @@ void TChnCalendar::DrawDayCell(QPainter& p, int slot, int w, int h, const GridDr
     if (defaultDraw)
         DrawTextLineAt(p, textArea, Qt::AlignHCenter, placed.DayTop / dpr, dayText);
     const bool marks = (FShowOffDays && s.OffDay != lunar::OffDay::None) || (FMarkedDays & (1u << s.Day)) ||
-                       s.AnniversaryMark;
+                       (FFlaggedDays & (1u << s.Day)) || s.AnniversaryMark;
     QRect dayInk;
     if (marks) // where the day number's ink lies (or would lie), for the marks beside it
         dayInk = LineInkBox(p, textArea, Qt::AlignHCenter, placed.DayTop / dpr, dayText);
@@ -367,6 +367,7 @@ const QColor OffDayRestColor(0xE0, 0x00, 0x00); // 休
 const QColor OffDayWorkColor(0x50, 0x50, 0x50); // 班
 const QColor MarkedDayColor(0x30, 0x78, 0xE0);  // the dot of a marked day
 const QColor MarkedDayOnSelection(0xFF, 0xFF, 0xFF); // ... on the green of the selection
+const QColor FlaggedDayColor(0xF0, 0x6A, 0x00);     // the flag of a day that wants a look
 
 // Draws a text picture so that its ink starts at the device pixel inkAt.
 void DrawInkAt(QPainter& p, const TextPicture& picture, QPoint inkAt, qreal dpr)
@@ -438,6 +439,21 @@ void TChnCalendar::DrawDayMarks(QPainter& p, const TcnDateInf& s, const QRect& d
             p.setPen(Qt::NoPen);
             p.setBrush(onSelection ? MarkedDayOnSelection : MarkedDayColor);
             p.drawEllipse(QRectF(at->x() / dpr, at->y() / dpr, across / dpr, across / dpr));
+            p.restore();
+        }
+    }
+
+    if (FFlaggedDays & (1u << s.Day)) {
+        // A triangle in the corner, a little larger than the note's dot, 6 to 9 pixels.
+        const int side = int(std::lround(std::clamp(logicalHeight / 4 + 1, 6, 9) * dpr));
+        if (const auto at = place(QSize(side, side), Corner::BottomRight)) {
+            p.save();
+            p.setRenderHint(QPainter::Antialiasing, FTextAntialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(onSelection ? MarkedDayOnSelection : FlaggedDayColor);
+            const QPointF corner((at->x() + side) / dpr, (at->y() + side) / dpr);
+            const qreal length = side / dpr;
+            p.drawPolygon(QPolygonF{corner, corner - QPointF(length, 0), corner - QPointF(0, length)});
             p.restore();
         }
     }

@@ -300,28 +300,33 @@ void TChnCalendar::SetOffDays(const lunar::OffDays& Value)
     NotifyAccessibleDay(this);
 }
 
-QSet<int> TChnCalendar::MarkedDays() const
+QSet<int> TChnCalendar::MarkedDays() const { return DaysOfBits(FMarkedDays); }
+void TChnCalendar::SetMarkedDays(const QSet<int>& Value) { SetDayBits(FMarkedDays, Value); }
+QSet<int> TChnCalendar::FlaggedDays() const { return DaysOfBits(FFlaggedDays); }
+void TChnCalendar::SetFlaggedDays(const QSet<int>& Value) { SetDayBits(FFlaggedDays, Value); }
+
+QSet<int> TChnCalendar::DaysOfBits(quint32 bits)
 {
     QSet<int> days;
     for (int d = 1; d <= 31; ++d)
-        if (FMarkedDays & (1u << d))
+        if (bits & (1u << d))
             days.insert(d);
     return days;
 }
 
-void TChnCalendar::SetMarkedDays(const QSet<int>& Value)
+void TChnCalendar::SetDayBits(quint32& bits, const QSet<int>& Value)
 {
     quint32 mask = 0;
     for (const int d : Value)
         if (d >= 1 && d <= 31)
             mask |= 1u << d;
-    const quint32 changed = mask ^ FMarkedDays;
+    const quint32 changed = mask ^ bits;
     if (changed == 0)
         return;
-    FMarkedDays = mask;
+    bits = mask;
     ++FReadingVersion;
     NotifyAccessibleDay(this); // the days' names tell their marks
-    // Only the cells whose dot came or went are painted again.
+    // Only the cells whose mark came or went are painted again.
     for (int slot = 1; slot <= LastDaySlot; ++slot) {
         const TcnDateInf& s = FDays[slot];
         if (s.Valid && s.Day >= 1 && s.Day <= 31 && (changed & (1u << s.Day))) {
@@ -366,6 +371,7 @@ void TChnCalendar::FillMonth()
         FShownMonth = year * 12 + month - 1;
         ++FReadingVersion;
         FMarkedDays = 0;
+        FFlaggedDays = 0;
     }
 
     // Nothing raised while filling may escape to the event loop: a failure ends
@@ -638,6 +644,8 @@ QString TChnCalendar::DayReading(int day) const
     }
     if (day >= 1 && day <= 31 && (FMarkedDays & (1u << day)) && !FMarkedDaysText.isEmpty())
         parts << FMarkedDaysText;
+    if (day >= 1 && day <= 31 && (FFlaggedDays & (1u << day)) && !FFlaggedDaysText.isEmpty())
+        parts << FFlaggedDaysText;
     return parts.join(QLatin1Char(' '));
 }
 

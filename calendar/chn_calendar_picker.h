@@ -227,6 +227,20 @@ public:
         ++FReadingVersion;
     }
 
+    // Days of the shown month (1..31) whose cells carry a small orange flag in
+    // their bottom-right corner: days that want the user's look, such as a
+    // note that kept both texts of a sync conflict. Like the marks, they
+    // belong to the month they were set for; FlaggedDaysText is read after the
+    // day ("同步冲突").
+    QSet<int> FlaggedDays() const;
+    void SetFlaggedDays(const QSet<int>& Value);
+    QString FlaggedDaysText() const { return FFlaggedDaysText; }
+    void SetFlaggedDaysText(const QString& Value)
+    {
+        FFlaggedDaysText = Value;
+        ++FReadingVersion;
+    }
+
     // A day of the shown month (1..31) as a person says it, the way assistive
     // technology reads the day's cell: "2024年2月10日 星期六 农历正月初一 春节 休
     // 有记事" (date, weekday, lunar date, then the festivals and the solar term,
@@ -278,6 +292,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    static QSet<int> DaysOfBits(quint32 bits);
+    void SetDayBits(quint32& bits, const QSet<int>& Value);
     // Property helpers.
     void SetGridColor(QColor& field, const QColor& value);
     void SetSlotColor(QColor& field, const QColor& value);
@@ -382,6 +398,8 @@ private:
     lunar::OffDays FOffDays;
     quint32 FMarkedDays = 0; // bit d for day d of the shown month
     QString FMarkedDaysText;
+    quint32 FFlaggedDays = 0; // bit d for day d of the shown month
+    QString FFlaggedDaysText;
     quint64 FReadingVersion = 0;
     int FShownMonth = 0;     // year * 12 + month - 1 of the last fill
     QFont FFontDate;

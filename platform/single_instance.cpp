@@ -24,6 +24,10 @@ namespace {
 // token), and what the running copy answers.
 constexpr char Activate[] = "activate";
 constexpr char Shown[] = "shown\n";
+// What the terminal tool sends to have the running copy sync, and the answers.
+constexpr char Sync[] = "sync";
+constexpr char Syncing[] = "syncing\n";
+constexpr char NotSyncing[] = "not-syncing\n";
 
 } // namespace
 
@@ -126,6 +130,9 @@ void SingleInstance::Listen()
                         OnActivate(QString::fromUtf8(line.mid(int(sizeof Activate))).trimmed());
                     peer->write(Shown);
                     peer->flush();
+                } else if (line == Sync) {
+                    peer->write(OnSyncRequest && OnSyncRequest() ? Syncing : NotSyncing);
+                    peer->flush();
                 }
                 peer->disconnectFromServer();
             });
@@ -147,6 +154,22 @@ bool SingleInstance::AskRunningCopy()
         if (!socket.waitForReadyRead(2000))
             return false;
     return socket.readLine() == Shown;
+}
+
+SingleInstance::SyncAnswer SingleInstance::AskToSync() const
+{
+    QLocalSocket socket;
+    socket.connectToServer(FSocketName);
+    if (!socket.waitForConnected(1000))
+        return SyncAnswer::NoAnswer;
+    socket.write(QByteArray(Sync) + '\n');
+    if (!socket.waitForBytesWritten(1000))
+        return SyncAnswer::NoAnswer;
+    while (!socket.canReadLine())
+        if (!socket.waitForReadyRead(5000))
+            return SyncAnswer::NoAnswer;
+    const QByteArray answer = socket.readLine();
+    return answer == Syncing ? SyncAnswer::Syncing : answer == NotSyncing ? SyncAnswer::NotSyncing : SyncAnswer::NoAnswer;
 }
 
 SingleInstance::Claim SingleInstance::ClaimDirectory(int timeoutMs)

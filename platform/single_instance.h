@@ -42,6 +42,18 @@ public:
     // the XDG_ACTIVATION_TOKEN the desktop gave that start (often empty).
     std::function<void(const QString& activationToken)> OnActivate;
 
+    // Called in the running copy when the terminal tool asks it to sync its
+    // notes now (it never syncs beside the program); true when it starts one.
+    std::function<bool()> OnSyncRequest;
+
+    enum class SyncAnswer {
+        Syncing,    // the running copy starts a sync
+        NotSyncing, // it runs, but has no sync set up (or cannot start one)
+        NoAnswer,   // nothing answered on the socket
+    };
+    // Asks the copy that holds the program directory to sync now.
+    SyncAnswer AskToSync() const;
+
     // The local socket's name (a path on Unix).
     QString SocketName() const { return FSocketName; }
 

@@ -22,6 +22,8 @@ inline constexpr QLatin1String OptionsFile{"Data\\options.ini"};
 // The user's own dates and the reminders shown of them (anniversaries_file.h).
 inline constexpr QLatin1String AnniversariesFile{"Data\\anniversaries.ini"};
 inline constexpr QLatin1String RemindedFile{"Data\\reminded.ini"};
+// The sync's server, user and collection (sync/sync_account.h); never a password.
+inline constexpr QLatin1String SyncFile{"Data\\sync.ini"};
 
 // The background pictures and the wallpaper's work files, and the background
 // a new list starts with.

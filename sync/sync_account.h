@@ -15,6 +15,8 @@ struct SyncAccount {
     bool Enabled() const { return collectionUrl.isValid() && !collectionUrl.isEmpty() && !user.isEmpty(); }
 };
 
+// The file's path under the program directory.
+QString SyncAccountPath(const QString& programDir);
 // Reads Data/sync.ini under the program directory; a missing or garbled file is
 // an account with sync off.
 SyncAccount LoadSyncAccount(const QString& programDir);

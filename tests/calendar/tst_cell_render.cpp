@@ -258,6 +258,57 @@ private slots:
         QVERIFY2(work == (s.OffDay == lunar::OffDay::Work), where.constData());
     }
 
+    // The flag of a day that wants a look (a sync conflict): in the cell's
+    // bottom-right quarter, off its edges, never on or next to the texts,
+    // beside the note's dot and 休/班, at both ratios.
+    void flagSitsBottomRightOffTheTexts_data()
+    {
+        QTest::addColumn<qreal>("ratio");
+        QTest::newRow("1x") << 1.0;
+        QTest::newRow("2x") << 2.0;
+    }
+    void flagSitsBottomRightOffTheTexts()
+    {
+        QFETCH(qreal, ratio);
+        auto cal = Make(Setup::MainWindow, ratio);
+        QVERIFY(cal);
+        const int rowRatio = int(ratio);
+        cal->SetDateTime(Day(2024, 2, 1));
+        cal->SetShowOffDays(true);
+        cal->SetMarkedDays(EveryDay());
+        const QImage days = Render(*cal, Part::DayNumbers);
+        const QImage lunar = Render(*cal, Part::LunarTexts);
+        const QImage before = Render(*cal, Part::MarksOnly);
+        cal->SetFlaggedDays({10, 11});
+        QCOMPARE(cal->FlaggedDays(), (QSet<int>{10, 11}));
+        const QImage after = Render(*cal, Part::MarksOnly);
+        for (int slot = 1; slot <= 37; ++slot) {
+            const calendar::TcnDateInf& s = cal->DaySlot(slot);
+            if (!s.Valid)
+                continue;
+            const QRect cell = DeviceCell(*cal, slot, rowRatio);
+            int flagPixels = 0;
+            for (int y = cell.top(); y <= cell.bottom(); ++y)
+                for (int x = cell.left(); x <= cell.right(); ++x) {
+                    if (after.pixel(x, y) == before.pixel(x, y))
+                        continue;
+                    ++flagPixels;
+                    const QByteArray at = QByteArray::number(s.Day) + " at " + QByteArray::number(x - cell.left()) + ","
+                                          + QByteArray::number(y - cell.top());
+                    QVERIFY2(x > cell.center().x() && y > cell.center().y() && x < cell.right() && y < cell.bottom(),
+                             at.constData());
+                    for (int dy = -1; dy <= 1; ++dy)
+                        for (int dx = -1; dx <= 1; ++dx)
+                            QVERIFY2(!IsInk(days.pixel(x + dx, y + dy)) && !IsInk(lunar.pixel(x + dx, y + dy)),
+                                     at.constData());
+                }
+            QCOMPARE(flagPixels > 0, s.Day == 10 || s.Day == 11);
+        }
+        // Another month: they were February's.
+        cal->SetDateTime(Day(2024, 3, 1));
+        QVERIFY(cal->FlaggedDays().isEmpty());
+    }
+
     // 休 and 班 on the days of the 2024 Spring Festival notice, in the main
     // window's calendar: drawn while ShowOffDays is on, nowhere while it is off
     // (its default), and a day of the user's file drawn like a built-in one.

@@ -1,6 +1,7 @@
 // Claims a program directory as the running copy does and stays until it is
 // killed, printing "first" or "handed over" and then "activated" (and the
-// activation token, if any) for every later start that asks for its window.
+// activation token, if any) for every later start that asks for its window,
+// and "sync asked" whenever the terminal tool asks it to sync (it says it does).
 //
 // usage: instance_holder PROGRAM_DIR
 
@@ -19,6 +20,11 @@ int main(int argc, char** argv)
     instance.OnActivate = [](const QString& token) {
         std::printf("activated%s\n", token.isEmpty() ? "" : qPrintable(QStringLiteral(" ") + token));
         std::fflush(stdout);
+    };
+    instance.OnSyncRequest = [] {
+        std::printf("sync asked\n");
+        std::fflush(stdout);
+        return true;
     };
     const SingleInstance::Claim claim = instance.ClaimDirectory(5000);
     std::printf("%s\n", claim == SingleInstance::Claim::First ? "first" : "handed over");
