@@ -161,7 +161,8 @@ void BM_ThinHistory(benchmark::State& state)
     int dropped = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        // Four versions a day for each of the days, kept over the last three years.
+        // Four versions for each of the days, kept on one date of the last
+        // three years: of those older than 30 days one stays.
         QSqlQuery q(c.Db());
         q.exec(QStringLiteral("delete from NoteHistory"));
         q.exec(QStringLiteral("begin"));
@@ -169,7 +170,7 @@ void BM_ThinHistory(benchmark::State& state)
         const QDate first(1925, 1, 1);
         for (int i = 0; i < Days; ++i) {
             for (int v = 0; v < 4; ++v) {
-                const QDateTime kept(today.addDays(-((i * 7 + v * 13) % 1095)), QTime(8 + v, 0));
+                const QDateTime kept(today.addDays(-((i * 7) % 1095)), QTime(8 + v, 0));
                 q.addBindValue(NoteStore::DayKey(first.addDays(i)));
                 q.addBindValue(kept.toUTC().toString(Qt::ISODateWithMs));
                 q.addBindValue(notes::ReasonTyping());
