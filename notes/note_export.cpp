@@ -1,6 +1,7 @@
 #include "notes/note_export.h"
 
 #include "notes/note_ical.h"
+#include "notes/note_journal.h"
 #include "notes/note_store.h"
 #include "notes/note_formats.h"
 #include "platform/clock.h"
@@ -33,15 +34,6 @@ public:
     virtual QByteArray Tail() { return {}; }
 };
 
-// The first line with visible text, for a SUMMARY.
-QString FirstLine(const QString& text)
-{
-    for (const QString& line : text.split(QLatin1Char('\n')))
-        if (platform::HasVisibleText(line))
-            return line.trimmed();
-    return {};
-}
-
 class IcsWriter : public Writer {
 public:
     IcsWriter()
@@ -69,30 +61,8 @@ public:
     }
     QByteArray Note(const QString& key, const QByteArray& data) override
     {
-        const QDate day = DayOf(key);
-        // The plain text as the search keeps it; the HTML from the document.
-        const QString plain = platform::NotePlainText(data);
-        ical::Component journal(icalcomponent_new_vjournal());
-        icalcomponent* j = journal.get();
-        icalcomponent_add_property(j, icalproperty_new_uid(JournalUid(key).toUtf8().constData()));
-        icalcomponent_add_property(j, icalproperty_new_dtstamp(FStamp));
-        icaltimetype date = icaltime_null_date();
-        date.year = day.year();
-        date.month = day.month();
-        date.day = day.day();
-        icalcomponent_add_property(j, icalproperty_new_dtstart(date));
-        icalcomponent_add_property(j, icalproperty_new_summary(FirstLine(plain).toUtf8().constData()));
-        icalcomponent_add_property(j, icalproperty_new_description(plain.toUtf8().constData()));
-        icalproperty* html = icalproperty_new_x(NoteHtmlDocument(data).toUtf8().constData());
-        icalproperty_set_x_name(html, "X-ALT-DESC");
-        icalproperty_add_parameter(html, icalparameter_new_fmttype("text/html"));
-        icalcomponent_add_property(j, html);
-        icalproperty* rtf = icalproperty_new_x(data.toBase64().constData());
-        icalproperty_set_x_name(rtf, RtfProperty);
-        icalproperty_add_parameter(rtf, icalparameter_new_encoding(ICAL_ENCODING_BASE64));
-        icalproperty_add_parameter(rtf, icalparameter_new_value(ICAL_VALUE_BINARY));
-        icalcomponent_add_property(j, rtf);
-        const ical::String text(icalcomponent_as_ical_string_r(j));
+        const ical::Component journal = MakeJournal(key, data, FStamp);
+        const ical::String text(icalcomponent_as_ical_string_r(journal.get()));
         return QByteArray(text.get());
     }
     QByteArray Tail() override { return "END:VCALENDAR\r\n"; }

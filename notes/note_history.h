@@ -20,6 +20,11 @@ inline QString ReasonTyping() { return QStringLiteral("修改前"); }
 inline QString ReasonImport(const QString& fileName) { return QStringLiteral("导入 %1 前").arg(fileName); }
 inline QString ReasonRestoreBackup() { return QStringLiteral("从备份恢复前"); }
 inline QString ReasonRestoreVersion() { return QStringLiteral("恢复旧版本前"); }
+// Before the sync replaced or emptied the day's note with the server's.
+inline QString ReasonSync() { return QStringLiteral("同步前"); }
+// The two texts of a sync conflict, both kept before they were joined.
+inline QString ReasonConflictLocal() { return QStringLiteral("同步冲突：本机的版本"); }
+inline QString ReasonConflictServer() { return QStringLiteral("同步冲突：服务器的版本"); }
 
 struct NoteVersion {
     qint64 id = 0;

@@ -3,6 +3,7 @@
 #include "notes/note_export.h"
 #include "notes/note_history.h"
 #include "notes/note_ical.h"
+#include "notes/note_journal.h"
 #include "notes/note_store.h"
 #include "notes/note_formats.h"
 #include "platform/rtf.h"
@@ -14,123 +15,22 @@
 #include <QMap>
 #include <QRegularExpression>
 #include <QStringDecoder>
-#include <QTextCursor>
-#include <QTextDocument>
-#include <QTextDocumentFragment>
-#include <QTimeZone>
 
 namespace notes {
 
 namespace {
 
-// The day of a DTSTART: a date as it stands; a time in UTC or in a zone the
-// file defines, in the local time zone; a floating time as it stands.
-QDate DayOfStart(icaltimetype t)
-{
-    if (icaltime_is_null_time(t) || !icaltime_is_valid_time(t))
-        return {};
-    if (!t.is_date && (icaltime_is_utc(t) || t.zone)) {
-        const time_t secs = icaltime_as_timet_with_zone(t, t.zone ? t.zone : icaltimezone_get_utc_timezone());
-        return QDateTime::fromSecsSinceEpoch(qint64(secs)).toLocalTime().date();
-    }
-    return QDate(t.year, t.month, t.day);
-}
-
-QString Utf8(const char* text)
-{
-    return text ? QString::fromUtf8(text) : QString();
-}
-
-// The first property of the kind (an X- property by its name), or null.
-icalproperty* FindProperty(icalcomponent* c, icalproperty_kind kind, const char* xName = nullptr)
-{
-    for (icalproperty* p = icalcomponent_get_first_property(c, kind); p;
-         p = icalcomponent_get_next_property(c, kind)) {
-        if (!xName)
-            return p;
-        const char* name = icalproperty_get_x_name(p);
-        if (name && qstricmp(name, xName) == 0)
-            return p;
-    }
-    return nullptr;
-}
-
-// The value of an X- property, its escapes undone.
-QString XValue(icalproperty* p)
-{
-    if (const char* x = icalproperty_get_x(p))
-        return Utf8(x);
-    return Utf8(icalproperty_get_value_as_string(p));
-}
-
-QByteArray JournalNote(icalcomponent* j)
-{
-    if (icalproperty* rtf = FindProperty(j, ICAL_X_PROPERTY, RtfProperty)) {
-        // Our own export: the stored bytes exactly, whatever they are.
-        const QByteArray bytes = QByteArray::fromBase64(XValue(rtf).toLatin1());
-        if (!bytes.isEmpty())
-            return bytes;
-    }
-    if (icalproperty* html = FindProperty(j, ICAL_X_PROPERTY, "X-ALT-DESC")) {
-        icalparameter* type = icalproperty_get_first_parameter(html, ICAL_FMTTYPE_PARAMETER);
-        const char* fmt = type ? icalparameter_get_fmttype(type) : nullptr;
-        if (fmt && qstricmp(fmt, "text/html") == 0) {
-            const QString text = XValue(html);
-            if (platform::HasVisibleText(text))
-                return NoteFromHtml(text);
-        }
-    }
-    for (const icalproperty_kind kind : {ICAL_DESCRIPTION_PROPERTY, ICAL_SUMMARY_PROPERTY}) {
-        if (icalproperty* p = FindProperty(j, kind)) {
-            // The typed getters undo the escapes of a TEXT value.
-            const QString plain = kind == ICAL_DESCRIPTION_PROPERTY ? Utf8(icalproperty_get_description(p))
-                                                                    : Utf8(icalproperty_get_summary(p));
-            if (platform::HasVisibleText(plain))
-                return NoteFromPlainText(plain);
-        }
-    }
-    return {};
-}
-
-// Appends a document after another, on a paragraph of its own.
-QByteArray Joined(const QByteArray& first, const QString& divider, const QByteArray& second)
-{
-    QTextDocument doc, next;
-    platform::LoadNoteDocument(first, doc);
-    platform::LoadNoteDocument(second, next);
-    QTextCursor c(&doc);
-    c.movePosition(QTextCursor::End);
-    c.insertBlock(QTextBlockFormat(), QTextCharFormat());
-    if (!divider.isEmpty()) {
-        c.insertText(divider);
-        c.insertBlock(QTextBlockFormat(), QTextCharFormat());
-    }
-    c.insertFragment(QTextDocumentFragment(&next));
-    return platform::WriteRtf(doc);
-}
-
-// A text as compared: lines without trailing blanks, no blank lines at either end.
-QString Comparable(const QString& text)
-{
-    QStringList lines = text.split(QLatin1Char('\n'));
-    for (QString& line : lines) {
-        while (!line.isEmpty() && line.back().isSpace())
-            line.chop(1);
-    }
-    return lines.join(QLatin1Char('\n')).trimmed();
-}
-
 // Whether the day's text already holds the imported one: the whole of it, or
 // one of its parts between divider lines of earlier imports.
 bool AlreadyHolds(const QString& stored, const QString& imported)
 {
-    const QString wanted = Comparable(imported);
+    const QString wanted = ComparableText(imported);
     static const QRegularExpression divider(QStringLiteral("^—— 以下导入自 .* ——$"),
                                             QRegularExpression::MultilineOption);
-    if (Comparable(stored) == wanted)
+    if (ComparableText(stored) == wanted)
         return true;
     for (const QString& part : stored.split(divider))
-        if (Comparable(part) == wanted)
+        if (ComparableText(part) == wanted)
             return true;
     return false;
 }
@@ -187,7 +87,7 @@ IcsNotes ReadIcsNotes(const QByteArray& input)
         for (icalcomponent* j = icalcomponent_get_first_component(cal, ICAL_VJOURNAL_COMPONENT); j;
              j = icalcomponent_get_next_component(cal, ICAL_VJOURNAL_COMPONENT)) {
             ++journals;
-            const QDate day = DayOfStart(icalcomponent_get_dtstart(j));
+            const QDate day = JournalDay(j);
             const QByteArray note = day.isValid() ? JournalNote(j) : QByteArray();
             // The calendar's years only.
             if (!day.isValid() || day.year() < 1 || day.year() > 2100 || !platform::NoteHasText(note)) {
@@ -199,7 +99,7 @@ IcsNotes ReadIcsNotes(const QByteArray& input)
             if (it == byDay.end())
                 byDay.insert(key, note);
             else
-                *it = Joined(*it, {}, note);
+                *it = JoinNotes(*it, {}, note);
         }
     }
     if (journals == 0) {
@@ -245,7 +145,7 @@ ImportResult ImportNotes(const QSqlDatabase& db, const QList<ImportedNote>& note
             }
             if (!history.Keep(note.key, stored.data, ReasonImport(fileName), &r.error))
                 return false;
-            result = Joined(stored.data, ImportDivider(fileName), note.rtf);
+            result = JoinNotes(stored.data, ImportDivider(fileName), note.rtf);
         }
         if (!store.Save(note.key, result, &r.error))
             return false;

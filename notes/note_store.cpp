@@ -180,6 +180,21 @@ private:
 
 bool NoteStore::Save(const QString& key, const QByteArray& data, QString* error, int lockWaitMs)
 {
+    return SaveWithText(key, data, error, lockWaitMs, {}, nullptr, nullptr);
+}
+
+NoteStore::SaveOutcome NoteStore::SaveIfStill(const QString& key, const QByteArray& expected, const QByteArray& data,
+                                              const std::function<bool()>& alongside, QString* error)
+{
+    bool stale = false;
+    if (SaveWithText(key, data, error, -1, alongside, &expected, &stale))
+        return SaveOutcome::Saved;
+    return stale ? SaveOutcome::Stale : SaveOutcome::Failed;
+}
+
+bool NoteStore::SaveWithText(const QString& key, const QByteArray& data, QString* error, int lockWaitMs,
+                             const std::function<bool()>& alongside, const QByteArray* expected, bool* stale)
+{
     if (!IsDayKey(key)) {
         if (error)
             *error = QStringLiteral("bad day key");
@@ -206,15 +221,18 @@ bool NoteStore::Save(const QString& key, const QByteArray& data, QString* error,
     // index damaged, a database whose tables could not be made), the note is
     // stored without it: the indexer finds the text out of date by its hash.
     QString textError;
-    if (Write(key, data, error, [&] { return notes::WriteNoteText(FDb, textDay, hash, text, &textError); }))
+    const auto withText = [&] {
+        return notes::WriteNoteText(FDb, textDay, hash, text, &textError) && (!alongside || alongside());
+    };
+    if (Write(key, data, error, withText, expected, stale))
         return true;
     if (textError.isEmpty())
         return false;
-    return Write(key, data, error, {});
+    return Write(key, data, error, alongside, expected, stale);
 }
 
 bool NoteStore::Write(const QString& key, const QByteArray& data, QString* error,
-                      const std::function<bool()>& alongside)
+                      const std::function<bool()>& alongside, const QByteArray* expected, bool* stale)
 {
     auto fail = [&](const QSqlQuery& q) {
         if (error)
@@ -226,7 +244,9 @@ bool NoteStore::Write(const QString& key, const QByteArray& data, QString* error
     // write see the same table even with a second program on the file.
     if (!q.exec(QStringLiteral("begin immediate")))
         return fail(q);
-    bool ok = q.prepare(QStringLiteral("select rowid from UserCon where conIndex = ? order by rowid limit 1"));
+    // The stored document is read only when it is to be compared.
+    bool ok = q.prepare(expected ? QStringLiteral("select rowid, data from UserCon where conIndex = ? order by rowid limit 1")
+                                 : QStringLiteral("select rowid from UserCon where conIndex = ? order by rowid limit 1"));
     if (ok) {
         q.addBindValue(key);
         ok = q.exec();
@@ -234,7 +254,14 @@ bool NoteStore::Write(const QString& key, const QByteArray& data, QString* error
     if (ok) {
         const bool found = q.next();
         const QVariant rowid = found ? q.value(0) : QVariant();
+        const QByteArray current = found && expected ? q.value(1).toByteArray() : QByteArray();
         q.finish();
+        if (expected && current != *expected) {
+            if (stale)
+                *stale = true;
+            QSqlQuery(FDb).exec(QStringLiteral("rollback"));
+            return false;
+        }
         if (found) {
             ok = q.prepare(QStringLiteral("update UserCon set data = ? where rowid = ?"));
             q.addBindValue(data);

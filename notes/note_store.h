@@ -52,6 +52,16 @@ public:
     // busy timeout).
     bool Save(const QString& key, const QByteArray& data, QString* error = nullptr, int lockWaitMs = -1);
 
+    enum class SaveOutcome { Saved, Stale, Failed };
+    // Stores the document only while the day's stored note is still `expected`
+    // (bytes; empty: no row or an empty one) and runs alongside in the same
+    // transaction. For writers that read the note earlier and must not
+    // overwrite a save made since (the sync, while the user types in that
+    // day): Stale, nothing written, when it changed. Failed (and error) when
+    // the database refused or alongside returned false.
+    SaveOutcome SaveIfStill(const QString& key, const QByteArray& expected, const QByteArray& data,
+                            const std::function<bool()>& alongside, QString* error = nullptr);
+
     // Calls visit with every day key from fromKey through toKey (both day keys,
     // or empty for no bound) that has a row, in the order of the days, with its
     // note (of several rows, the first); stops early when visit returns false.
@@ -62,7 +72,13 @@ public:
 
 private:
     // One transaction: the note's row, and whatever alongside writes with it.
-    bool Write(const QString& key, const QByteArray& data, QString* error, const std::function<bool()>& alongside);
+    // With expected given, writes only while the stored note is still that
+    // (else *stale is set and nothing written).
+    bool Write(const QString& key, const QByteArray& data, QString* error, const std::function<bool()>& alongside,
+               const QByteArray* expected = nullptr, bool* stale = nullptr);
+    // Save's and SaveIfStill's work: the note's plain text written with it.
+    bool SaveWithText(const QString& key, const QByteArray& data, QString* error, int lockWaitMs,
+                      const std::function<bool()>& alongside, const QByteArray* expected, bool* stale);
 
     QSqlDatabase FDb;
 };

@@ -22,6 +22,9 @@ struct SyncOptions {
     // local notes (and at least ten), or when the server suddenly lists nothing.
     // False (or no function): the sync stops and changes nothing.
     std::function<bool(int notesAffected, int notesHeld)> confirmMassChange;
+    // The collection's address. When it differs from the one last synced with,
+    // the sync state is forgotten first (see ForgetSyncState).
+    QString collection;
 };
 
 struct SyncReport {
@@ -42,6 +45,7 @@ struct SyncReport {
     int emptied = 0;     // days emptied here (deleted on the server)
     int conflicts = 0;   // days where both texts were kept
     QStringList conflictDays; // their day keys
+    QStringList changedDays;  // days whose note here the sync wrote (an open editor reloads them)
 };
 
 // Runs one sync of the notes in db (the program's database, opened by
