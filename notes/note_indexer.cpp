@@ -47,9 +47,10 @@ bool DropSearchTables(QSqlDatabase& db, QString* error)
     const QString begin = QStringLiteral("begin immediate");
     const QString dropText = QStringLiteral("drop table if exists NoteText");
     const QString commit = QStringLiteral("commit");
-    if (run({begin, dropText, QStringLiteral("drop table if exists NoteFts"), commit}))
+    const QString dropTail = QStringLiteral("drop table if exists NoteTail");
+    if (run({begin, dropText, dropTail, QStringLiteral("drop table if exists NoteFts"), commit}))
         return true;
-    return run({begin, dropText, QStringLiteral("drop table if exists NoteFts_data"),
+    return run({begin, dropText, dropTail, QStringLiteral("drop table if exists NoteFts_data"),
                 QStringLiteral("drop table if exists NoteFts_idx"), QStringLiteral("drop table if exists NoteFts_docsize"),
                 QStringLiteral("drop table if exists NoteFts_config"), QStringLiteral("pragma writable_schema = on"),
                 QStringLiteral("delete from sqlite_master where type = 'table' and name = 'NoteFts'"),
@@ -66,6 +67,34 @@ struct Item {
 class Pass {
 public:
     Pass(QSqlDatabase db, const std::atomic<bool>& stop) : FDb(std::move(db)), FStop(stop) {}
+
+    // Texts made before their last characters were kept (an earlier build of
+    // this program) get them, in short batches of days; until then a one- or
+    // two-character search may miss a text that holds it only at its end.
+    bool FillTails(QString& error)
+    {
+        QSqlQuery q(FDb);
+        if (!q.exec(QStringLiteral("select (select count(*) from NoteText) > (select count(*) from NoteTail)")) || !q.next())
+            return Fail(q, error);
+        const bool missing = q.value(0).toBool();
+        q.finish();
+        constexpr int Days = 1000;
+        for (int from = 0; missing && !FStop;) {
+            if (!q.exec(QStringLiteral("select max(day) from (select day from NoteText where day > %1 order by day limit %2)")
+                            .arg(from).arg(Days))
+                || !q.next())
+                return Fail(q, error);
+            if (q.value(0).isNull())
+                break;
+            const int to = q.value(0).toInt();
+            q.finish();
+            std::unique_lock<QMutex> gate(NoteWriteGate());
+            if (!q.exec(TailsOfTexts() + QStringLiteral(" where day > %1 and day <= %2").arg(from).arg(to)))
+                return Fail(q, error);
+            from = to;
+        }
+        return true;
+    }
 
     // The days whose text is missing or out of date, newest first.
     bool FindStale(QList<int>& stale, QString& error)
@@ -224,6 +253,16 @@ NoteIndexer::Result NoteIndexer::Run(const std::atomic<bool>& stop, const Progre
         // Its write transactions do not wait for another program's lock inside
         // SQLite (see Write), and reading waits for nobody.
         QSqlQuery(db).exec(QStringLiteral("pragma busy_timeout = 5"));
+        // The log is copied into the file between batches (Checkpoint), never
+        // at a commit inside the write gate, and kept short so that the
+        // editor's own commits never find a long log to copy either.
+        QSqlQuery(db).exec(QStringLiteral("pragma wal_autocheckpoint = 0"));
+        QElapsedTimer sinceCheckpoint;
+        sinceCheckpoint.start();
+        auto checkpoint = [&] {
+            QSqlQuery(db).exec(QStringLiteral("pragma wal_checkpoint(PASSIVE)"));
+            sinceCheckpoint.restart();
+        };
         auto done = [&](bool ok) {
             result.ok = ok;
             return ok;
@@ -234,6 +273,8 @@ NoteIndexer::Result NoteIndexer::Run(const std::atomic<bool>& stop, const Progre
         } else {
             Pass run(db, stop);
             QList<int> stale;
+            QString tailError; // tails not made now are made at the next start
+            run.FillTails(tailError);
             if (run.FindStale(stale, result.error)) {
                 const int total = int(stale.size());
                 if (progress)
@@ -246,12 +287,15 @@ NoteIndexer::Result NoteIndexer::Run(const std::atomic<bool>& stop, const Progre
                         i = run.Write(items, i, result.error);
                         ok = i >= 0;
                     }
+                    if (sinceCheckpoint.elapsed() >= CheckpointMs)
+                        checkpoint();
                     if (ok && !stop) {
                         result.indexed += int(items.size());
                         if (progress)
                             progress(int(std::min<qsizetype>(at + ReadBatch, total)), total);
                     }
                 }
+                checkpoint();
                 done(ok);
             }
         }

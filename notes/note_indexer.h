@@ -37,6 +37,8 @@ public:
     // How long one write transaction may run, and how many notes are read at a time.
     static inline int BatchMs = 4;
     static inline int ReadBatch = 64;
+    // How often the log is copied into the database file while indexing.
+    static inline int CheckpointMs = 200;
 
 private:
     QString FPath;

@@ -13,4 +13,8 @@ namespace notes {
 // reason in error, nothing changed.
 bool EnsureSchema(QSqlDatabase db, QString* error = nullptr);
 
+// The statement that adds the missing rows of NoteTail from NoteText (texts
+// made before the tails were kept); a where clause may follow.
+QString TailsOfTexts();
+
 } // namespace notes

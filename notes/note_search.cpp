@@ -75,6 +75,67 @@ SearchResult ScanNotes(const QSqlDatabase& db, const QString& query, int limit)
     return r;
 }
 
+// The texts holding a query of one or two characters, found without reading
+// every text: the trigram index knows the texts where the query starts a run of
+// three characters (its terms in the range [query, query with its last
+// character's next)), NoteTail those where it stands in the last two
+// characters. A query found in very many texts is left to the scan, which
+// meets enough of them among the newest. False when the tables are missing or
+// the query is too common.
+bool ShortQueryDays(const QSqlDatabase& db, const QString& query, int limit, QList<int>& days)
+{
+    // Instances of the query read from the index before it counts as common.
+    const int MaxInstances = limit < 0 ? 200000 : 20000;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("create virtual table if not exists temp.NoteFtsInstances "
+                               "using fts5vocab(main, 'NoteFts', 'instance')"))
+        || !q.exec(QStringLiteral("select 1 from sqlite_master where name = 'NoteTailLast1'")) || !q.next())
+        return false;
+    // The index folds letters as the trigram tokenizer does.
+    const QString folded = query.toLower();
+    QList<uint> upper = folded.toUcs4();
+    ++upper.back();
+    bool ok = q.prepare(QStringLiteral("select doc from temp.NoteFtsInstances where term >= ? and term < ? limit ?"));
+    if (!ok)
+        return false;
+    q.addBindValue(folded);
+    q.addBindValue(QString::fromUcs4(reinterpret_cast<const char32_t*>(upper.constData()), upper.size()));
+    q.addBindValue(MaxInstances);
+    if (!q.exec())
+        return false;
+    QSet<int> found;
+    int instances = 0;
+    while (q.next()) {
+        found.insert(q.value(0).toInt());
+        ++instances;
+    }
+    if (q.lastError().isValid() || instances >= MaxInstances)
+        return false;
+    const QString lower = AsciiLower(query);
+    if (lower.size() == 1 || (lower.size() == 2 && lower[0].isHighSurrogate())) {
+        ok = q.prepare(QStringLiteral("select day from NoteTail where last1 = ? union all "
+                                      "select day from NoteTail where last2 = ?"));
+        q.addBindValue(lower);
+        q.addBindValue(lower);
+    } else {
+        // Two characters, each one or two UTF-16 units.
+        const qsizetype split = lower[0].isHighSurrogate() ? 2 : 1;
+        ok = q.prepare(QStringLiteral("select day from NoteTail where last2 = ? and last1 = ?"));
+        q.addBindValue(lower.left(split));
+        q.addBindValue(lower.mid(split));
+    }
+    if (!ok || !q.exec())
+        return false;
+    while (q.next())
+        found.insert(q.value(0).toInt());
+    if (q.lastError().isValid())
+        return false;
+    days = found.values();
+    std::sort(days.begin(), days.end(), std::greater<int>());
+    return true;
+}
+
 } // namespace
 
 QDate DateOfKey(const QString& key)
@@ -143,6 +204,31 @@ SearchResult SearchNotes(const QSqlDatabase& db, const QString& rawQuery, int li
         // The trigram index finds a run of three characters and more, as one phrase.
         ok = q.prepare(QStringLiteral("select rowid, body from NoteFts where NoteFts match ? order by rowid desc limit ?"));
         q.addBindValue(QStringLiteral("\"%1\"").arg(QString(query).replace(QLatin1Char('"'), QLatin1String("\"\""))));
+    } else if (QList<int> days; ShortQueryDays(db, query, limit, days)) {
+        // The candidates' texts, newest first; each is checked, as the index
+        // may lag behind a text saved a moment ago by another program.
+        SearchResult r;
+        r.ok = true;
+        QString list;
+        for (qsizetype at = 0; at < days.size() && (limit < 0 || r.hits.size() < limit);) {
+            const qsizetype n = std::min<qsizetype>(days.size() - at, limit < 0 ? 2000 : std::max(limit, 64));
+            list.clear();
+            for (qsizetype i = at; i < at + n; ++i)
+                list += (i > at ? QStringLiteral(",") : QString()) + QString::number(days[i]);
+            at += n;
+            if (!q.exec(QStringLiteral("select day, body from NoteText where day in (%1) order by day desc").arg(list)))
+                return Failed(q);
+            while (q.next() && (limit < 0 || r.hits.size() < limit)) {
+                const QDate day = DateOfDay(q.value(0).toInt());
+                const QString body = q.value(1).toString();
+                if (day.isValid() && body.contains(query, Qt::CaseInsensitive))
+                    r.hits.append(MakeHit(day, body, query));
+            }
+            if (q.lastError().isValid())
+                return Failed(q);
+            q.finish();
+        }
+        return r;
     } else if (HasAsciiLetter(query)) {
         ok = q.prepare(QStringLiteral("select day, body from NoteText where instr(lower(body), ?) > 0 "
                                       "order by day desc limit ?"));

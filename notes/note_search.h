@@ -27,7 +27,8 @@ struct SearchResult {
 // The days whose note's text contains query (blanks at either end dropped),
 // Latin letters of either case alike, newest first, at most limit (-1: all).
 // Three characters and more are looked up in the full-text index, one or two
-// in the plain texts; without them (a database that could not be written
+// there and in the texts' last characters (when very common, in the plain
+// texts); without them (a database that could not be written
 // since an older build) every note is read.
 SearchResult SearchNotes(const QSqlDatabase& db, const QString& query, int limit = -1);
 

@@ -64,6 +64,7 @@ private slots:
     void stoppedAndResumed();
     void killedAndResumed();
     void noteChangedByAnOlderBuildIsIndexedAgain();
+    void textsWithoutTheirLastCharactersGetThem();
 };
 
 void NoteIndexerTest::stoppedAndResumed()
@@ -161,6 +162,23 @@ void NoteIndexerTest::noteChangedByAnOlderBuildIsIndexedAgain()
     QCOMPARE(r.indexed, 1);
     QCOMPARE(notes::SearchNotes(fx.db(), QStringLiteral("公园散步")).hits.size(), 0);
     QCOMPARE(notes::SearchNotes(fx.db(), QStringLiteral("火车站")).hits.size(), 1);
+}
+
+// A database whose texts an earlier build made, before their last two
+// characters were kept: the indexer adds them, and a short search then finds a
+// text that holds it only at its end.
+void NoteIndexerTest::textsWithoutTheirLastCharactersGetThem()
+{
+    NotesFixture fx;
+    QVERIFY(fx.ok);
+    QVERIFY(fx.Save("20240301", QByteArray("写代码")));
+    QVERIFY(fx.Save("20240302", QByteArray("码")));
+    QVERIFY(QSqlQuery(fx.db()).exec(QStringLiteral("delete from NoteTail")));
+    QCOMPARE(notes::SearchNotes(fx.db(), QStringLiteral("码")).hits.size(), 0);
+    std::atomic<bool> stop{false};
+    QVERIFY(notes::NoteIndexer(fx.path).Run(stop).ok);
+    QCOMPARE(notes::SearchNotes(fx.db(), QStringLiteral("码")).hits.size(), 2);
+    QCOMPARE(notes::SearchNotes(fx.db(), QStringLiteral("代码")).hits.size(), 1);
 }
 
 QTEST_MAIN(NoteIndexerTest)

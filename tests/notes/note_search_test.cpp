@@ -77,6 +77,13 @@ void NoteSearchTest::finds_data()
         {"20240503", QByteArray("公园 by hand")}};
     QTest::newRow("RTF \\uN, GBK bytes and plain text") << rtf << "公园" << QStringList{"20240503", "20240502", "20240501"};
     QTest::newRow("GBK bytes, four characters") << rtf << "公园散步" << QStringList{"20240502"};
+    // Plain texts without a closing paragraph: the query only in the last two
+    // characters, where no trigram starts with it, and notes under three characters.
+    const Notes ends = {{"20240601", QByteArray("写代码")}, {"20240602", QByteArray("码")},
+                        {"20240603", QByteArray("代码")}, {"20240604", QByteArray("to xAB")}};
+    QTest::newRow("one character at the very end") << ends << "码" << QStringList{"20240603", "20240602", "20240601"};
+    QTest::newRow("two characters at the very end") << ends << "代码" << QStringList{"20240603", "20240601"};
+    QTest::newRow("Latin pair at the end, either case") << ends << "ab" << QStringList{"20240604"};
     QTest::newRow("the fallback characters are not text") << rtf << "??" << QStringList{};
 }
 
