@@ -112,8 +112,10 @@ public:
         }
         if (syncSupported_ > 0) {
             const RemoteResult r = SyncList({}, out);
-            // A server that advertises sync yet refuses a first listing is listed the plain way.
-            if (r.Ok() || (r.status != RemoteStatus::Forbidden && r.status != RemoteStatus::BadResponse))
+            // A server that advertises sync yet refuses the report is listed the plain way.
+            const bool refused = r.status == RemoteStatus::BadResponse || r.httpStatus == 400 || r.httpStatus == 403
+                || r.httpStatus == 405 || r.httpStatus == 501;
+            if (!refused)
                 return r;
             syncSupported_ = 0;
             out = RemoteListing();

@@ -7,6 +7,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSslError>
 #include <QThread>
 #include <QTimer>
 
@@ -38,8 +39,24 @@ QString HostOf(const QUrl& url)
     return url.port() > 0 ? QStringLiteral("%1:%2").arg(url.host()).arg(url.port()) : url.host();
 }
 
+// Why a certificate was not taken, in the user's words.
+QString CertificateProblem(QSslError::SslError e)
+{
+    switch (e) {
+    case QSslError::SelfSignedCertificate:
+    case QSslError::SelfSignedCertificateInChain: return QStringLiteral("证书是自签名的");
+    case QSslError::CertificateExpired: return QStringLiteral("证书已过期");
+    case QSslError::CertificateNotYetValid: return QStringLiteral("证书尚未生效");
+    case QSslError::HostNameMismatch: return QStringLiteral("证书与服务器的名称不符");
+    case QSslError::CertificateRevoked: return QStringLiteral("证书已被吊销");
+    case QSslError::NoError: return QStringLiteral("无法建立加密连接");
+    default: return QStringLiteral("证书的签发者不受信任");
+    }
+}
+
 // What a failed transfer means for the user; Ok when an HTTP answer came.
-RemoteResult TransportResult(QNetworkReply::NetworkError e, int status, const QUrl& url, const QString& detail)
+RemoteResult TransportResult(QNetworkReply::NetworkError e, int status, const QUrl& url, const QString& detail,
+                             QSslError::SslError certificate)
 {
     if (e == QNetworkReply::NoError)
         return {};
@@ -48,8 +65,8 @@ RemoteResult TransportResult(QNetworkReply::NetworkError e, int status, const QU
         return {}; // an HTTP error status: the caller reads it
     switch (e) {
     case QNetworkReply::SslHandshakeFailedError:
-        return Failure(RemoteStatus::TlsError,
-                    QStringLiteral("服务器 %1 的证书不受信任：%2").arg(HostOf(url), detail));
+        return Failure(RemoteStatus::TlsError, QStringLiteral("服务器 %1 的证书不受信任（%2），连接已拒绝")
+                                                   .arg(HostOf(url), CertificateProblem(certificate)));
     case QNetworkReply::HostNotFoundError:
         return Failure(RemoteStatus::NetworkError, QStringLiteral("找不到服务器 %1，请检查地址").arg(url.host()));
     case QNetworkReply::ConnectionRefusedError:
@@ -247,6 +264,11 @@ HttpAnswer DavHttp::SendOnce(const QByteArray& method, const QUrl& url, const QB
         }
     });
     QObject::connect(reply, &QNetworkReply::uploadProgress, &loop, progress);
+    QSslError::SslError certificate = QSslError::NoError; // never ignored: only named in the message
+    QObject::connect(reply, &QNetworkReply::sslErrors, &loop, [&](const QList<QSslError>& errors) {
+        if (!errors.isEmpty())
+            certificate = errors.first().error();
+    });
     QObject::connect(&idle, &QTimer::timeout, &loop, [&] {
         timedOut = true;
         reply->abort();
@@ -297,7 +319,7 @@ HttpAnswer DavHttp::SendOnce(const QByteArray& method, const QUrl& url, const QB
                                  .arg(HostOf(url))
                                  .arg(policy_.timeoutMs / 1000.0));
     else
-        answer.result = TransportResult(error, answer.status, url, detail);
+        answer.result = TransportResult(error, answer.status, url, detail, certificate);
     if (!answer.result.Ok())
         answer.body.clear();
     answer.result.httpStatus = answer.status;

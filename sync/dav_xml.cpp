@@ -9,7 +9,6 @@ namespace {
 
 const QString Dav = QStringLiteral("DAV:");
 const QString CalDav = QStringLiteral("urn:ietf:params:xml:ns:caldav");
-const QString CalServer = QStringLiteral("http://calendarserver.org/ns/");
 
 bool Is(const QXmlStreamReader& r, const QString& ns, const char* name)
 {

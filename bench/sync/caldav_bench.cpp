@@ -128,10 +128,10 @@ void BM_Multiget100(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_PutNew)->Iterations(100)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FullListing)->Iterations(10)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NothingChanged)->Iterations(20)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Multiget100)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PutNew)->Iterations(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FullListing)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_NothingChanged)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Multiget100)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {

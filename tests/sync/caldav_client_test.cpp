@@ -10,7 +10,10 @@
 #include "sync/dav_xml.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSet>
+#include <QSslKey>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTest>
 
@@ -64,6 +67,36 @@ quint16 ClosedPort()
     return probe.serverPort(); // closed again when probe goes
 }
 
+QByteArray ReadTestFile(const char* name)
+{
+    QFile f(QStringLiteral(DORVEL_SYNC_TEST_DATA "/") + QLatin1String(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A TLS server with a certificate nobody signed.
+class SelfSignedServer : public QTcpServer {
+public:
+    SelfSignedServer()
+        : certificate_(ReadTestFile("self_signed_cert.pem")), key_(ReadTestFile("self_signed_key.pem"), QSsl::Rsa)
+    {
+    }
+    bool Ready() const { return !certificate_.isNull() && !key_.isNull(); }
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto* socket = new QSslSocket(this);
+        socket->setSocketDescriptor(descriptor);
+        socket->setLocalCertificate(certificate_);
+        socket->setPrivateKey(key_);
+        socket->startServerEncryption();
+    }
+
+private:
+    QSslCertificate certificate_;
+    QSslKey key_;
+};
+
 } // namespace
 
 class CalDavClientTest : public QObject {
@@ -78,6 +111,8 @@ private slots:
     void faults_data();
     void faults();
     void answerOverTheSizeCap();
+    void listingWithoutSyncReports();
+    void untrustedCertificate();
     void cancelWhileStalled();
 
 private:
@@ -328,7 +363,8 @@ void CalDavClientTest::faults()
     // Nothing was changed behind the failure, and the next request goes through.
     proxy.SetMode(FaultProxy::Mode::PassThrough);
     RemoteListing after;
-    QVERIFY(remote->List(before.syncToken, after).Ok());
+    const auto patient = OpenCollection(proxy.BaseUrl().resolved(QUrl(direct.path())), Alice, Quick());
+    QVERIFY(patient->List(before.syncToken, after).Ok());
     QVERIFY(after.entries.isEmpty() && after.removed.isEmpty());
 }
 
@@ -374,6 +410,50 @@ void CalDavClientTest::cancelWhileStalled()
     QCOMPARE(r.status, RemoteStatus::Cancelled);
     QVERIFY(clock.elapsed() < 3000);
     QCOMPARE(remote->Put(remote->HrefFor("x.ics"), Journal("c", "20240501", "c"), {}).status, RemoteStatus::Cancelled);
+}
+
+// A server that refuses the sync report is listed with PROPFIND, completely
+// and without a token.
+void CalDavClientTest::listingWithoutSyncReports()
+{
+    const QUrl url = NewCollection();
+    const auto writer = OpenCollection(url, Alice, Quick());
+    QStringList hrefs;
+    for (const QString day : {"20240601", "20240602"}) {
+        hrefs << writer->HrefFor(day + ".ics");
+        QVERIFY(writer->Put(hrefs.last(), Journal("p-" + day, day, day), {}).Ok());
+    }
+    RemoteListing expected;
+    QVERIFY(writer->List({}, expected).Ok());
+
+    FaultProxy proxy(server_->Port());
+    QVERIFY(proxy.Start());
+    proxy.SetMode(FaultProxy::Mode::Answer501, 0, "REPORT");
+    const auto remote = OpenCollection(proxy.BaseUrl().resolved(QUrl(url.path())), Alice, Quick());
+    RemoteListing listing;
+    QVERIFY(remote->List({}, listing).Ok());
+    QVERIFY(listing.complete);
+    QVERIFY(listing.syncToken.isEmpty());
+    QCOMPARE(Hrefs(listing.entries), Hrefs(expected.entries));
+    for (const RemoteEntry& e : listing.entries)
+        QCOMPARE(e.etag, EtagOf(expected.entries, e.href));
+}
+
+// A certificate that does not verify is refused, even for a loopback address.
+void CalDavClientTest::untrustedCertificate()
+{
+    if (!QSslSocket::supportsSsl())
+        QSKIP("no TLS backend");
+    SelfSignedServer tls;
+    QVERIFY(tls.Ready());
+    QVERIFY(tls.listen(QHostAddress::LocalHost, 0));
+    const QUrl address(QStringLiteral("https://127.0.0.1:%1/").arg(tls.serverPort()));
+    const DiscoveryResult d = Discover(address, Alice, Quick());
+    QCOMPARE(d.result.status, RemoteStatus::TlsError);
+    QVERIFY2(d.result.message.contains(QStringLiteral("证书是自签名的")), qPrintable(d.result.message));
+    ConnectionPolicy insecure = Quick();
+    insecure.allowInsecure = true; // "不加密，仍然使用" is about http, never about certificates
+    QCOMPARE(Discover(address, Alice, insecure).result.status, RemoteStatus::TlsError);
 }
 
 QTEST_GUILESS_MAIN(CalDavClientTest)

@@ -56,7 +56,7 @@ private:
             *buffer = QByteArray(); // taken; later bytes are ignored
             disconnect(client, &QTcpSocket::readyRead, this, nullptr);
             ++owner_->requests_;
-            Handle(client, request, owner_->ModeForNextRequest());
+            Handle(client, request, owner_->ModeForNextRequest(request.left(request.indexOf(' '))));
         });
     }
 
@@ -72,6 +72,10 @@ private:
         case FaultProxy::Mode::Answer500:
             client->write("HTTP/1.1 500 Internal Server Error\r\nContent-Type: text/plain\r\n"
                           "Content-Length: 6\r\nConnection: close\r\n\r\nbroken");
+            CloseAfterWrite(client);
+            return;
+        case FaultProxy::Mode::Answer501:
+            client->write("HTTP/1.1 501 Not Implemented\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
             CloseAfterWrite(client);
             return;
         case FaultProxy::Mode::Drop:
@@ -150,14 +154,23 @@ QUrl FaultProxy::BaseUrl() const
     return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port_));
 }
 
-void FaultProxy::SetMode(Mode mode, int passFirst)
+void FaultProxy::SetMode(Mode mode, int passFirst, const QByteArray& method)
 {
+    {
+        const QMutexLocker lock(&methodLock_);
+        method_ = method;
+    }
     passFirst_ = passFirst;
     mode_ = int(mode);
 }
 
-FaultProxy::Mode FaultProxy::ModeForNextRequest()
+FaultProxy::Mode FaultProxy::ModeForNextRequest(const QByteArray& method)
 {
+    {
+        const QMutexLocker lock(&methodLock_);
+        if (!method_.isEmpty() && method_ != method)
+            return Mode::PassThrough;
+    }
     if (passFirst_.load() > 0) {
         --passFirst_;
         return Mode::PassThrough;

@@ -6,6 +6,8 @@
 // other) still gets its answers. One request per connection; it closes the
 // connection after each answer.
 
+#include <QByteArray>
+#include <QMutex>
 #include <QString>
 #include <QUrl>
 
@@ -24,6 +26,7 @@ public:
         PassThrough,  // every byte as the server sent it
         TruncateBody, // the server's headers and half of its body, then the connection closes
         Answer500,    // "500 Internal Server Error" without asking the server
+        Answer501,    // "501 Not Implemented": a server that lacks the request's method or report
         Drop,         // the connection closes without an answer
         Stall,        // no answer at all; the connection stays open
     };
@@ -39,20 +42,23 @@ public:
     QUrl BaseUrl() const; // http://127.0.0.1:PORT/
 
     // From now on: the next passFirst requests go through untouched, the ones
-    // after them get the fault.
-    void SetMode(Mode mode, int passFirst = 0);
+    // after them get the fault; with a method (e.g. "REPORT"), only its
+    // requests count and get the fault, the others pass.
+    void SetMode(Mode mode, int passFirst = 0, const QByteArray& method = {});
     // Requests seen so far (complete ones, whatever happened to them).
     int Requests() const { return requests_.load(); }
 
 private:
     friend class FaultProxyCore;
-    Mode ModeForNextRequest();
+    Mode ModeForNextRequest(const QByteArray& method);
 
     quint16 upstreamPort_;
     quint16 port_ = 0;
     std::atomic<int> mode_{int(Mode::PassThrough)};
     std::atomic<int> passFirst_{0};
     std::atomic<int> requests_{0};
+    QMutex methodLock_;
+    QByteArray method_; // under methodLock_
     std::unique_ptr<QThread> thread_;
     FaultProxyCore* core_ = nullptr; // lives on thread_
 };
