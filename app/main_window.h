@@ -22,6 +22,7 @@ class QFrame;
 class QKeyEvent;
 class QLabel;
 class QMenu;
+class QDialog;
 class QPushButton;
 class QTextEdit;
 class NoteReadingObserver;
@@ -38,6 +39,7 @@ struct SyncReport;
 namespace notes {
 class NoteIndexing;
 class DailyBackup;
+class NoteTransfer;
 }
 namespace calendar {
 class TChnCalendar;
@@ -118,6 +120,10 @@ public:
     QAction* N_SyncNow = nullptr;      // "立即同步" in popSysset
     QLabel* lblSyncSign = nullptr;     // the sync's state beside the date label, told by its tooltip
     notesync::SyncRunner* FSyncRunner = nullptr;
+    // Export and import run off the window's thread; the window-modal progress
+    // box (while one runs) has their cancel button.
+    notes::NoteTransfer* FNoteTransfer = nullptr;
+    QDialog* dlgTransfer = nullptr;
 
     QString FMonthPicturePath;
     // The background list, the rotation's FBackgroundName and FBackgroundIndex,
@@ -228,6 +234,8 @@ private:
     void KeepTypedVersion(const QString& key, const QByteArray& rtf);
     void StartDailyBackup();
     void ShowBackupState(bool ok, const QString& error);
+    void ShowTransferProgress(const QString& caption);
+    void EndTransferProgress();
     bool ReadyToReplaceNotes();
     void ReloadNotes();
     QByteArray FLoadedNote;     // the note of FNoteKey as its load found it

@@ -97,6 +97,62 @@ private:
     QSslKey key_;
 };
 
+// A tiny HTTP/1.1 server with canned answers by path, keeping connections
+// open: it shows how many connections the client opens and what it sends.
+class CannedServer : public QTcpServer {
+public:
+    QMap<QString, QByteArray> answers; // path -> the whole answer
+    int connections = 0;
+    QList<QByteArray> heads; // every request's line and headers
+
+    static QByteArray Answer(const QByteArray& statusLine, const QByteArray& headers = {}, const QByteArray& body = {})
+    {
+        return "HTTP/1.1 " + statusLine + "\r\n" + headers + "Content-Length: " + QByteArray::number(body.size())
+            + "\r\n\r\n" + body;
+    }
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        ++connections;
+        auto* socket = new QTcpSocket(this);
+        socket->setSocketDescriptor(descriptor);
+        auto buffer = std::make_shared<QByteArray>();
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket, buffer] {
+            buffer->append(socket->readAll());
+            for (;;) {
+                const qsizetype end = buffer->indexOf("\r\n\r\n");
+                if (end < 0)
+                    return;
+                const QByteArray head = buffer->left(end);
+                qsizetype length = 0;
+                for (const QByteArray& line : head.split('\n'))
+                    if (line.toLower().startsWith("content-length:"))
+                        length = line.mid(15).trimmed().toLongLong();
+                if (buffer->size() < end + 4 + length)
+                    return;
+                buffer->remove(0, end + 4 + length);
+                heads << head;
+                const QString path = QString::fromLatin1(head.split(' ').value(1));
+                socket->write(answers.value(path, Answer("404 Not Found")));
+            }
+        });
+    }
+};
+
+QByteArray Multistatus(const QByteArray& responses)
+{
+    return CannedServer::Answer("207 Multi-Status", "Content-Type: application/xml\r\n",
+                                "<multistatus xmlns=\"DAV:\" xmlns:C=\"urn:ietf:params:xml:ns:caldav\">" + responses
+                                    + "</multistatus>");
+}
+
+QByteArray PropResponse(const QByteArray& href, const QByteArray& props)
+{
+    return "<response><href>" + href + "</href><propstat><prop>" + props
+        + "</prop><status>HTTP/1.1 200 OK</status></propstat></response>";
+}
+
 } // namespace
 
 class CalDavClientTest : public QObject {
@@ -113,6 +169,8 @@ private slots:
     void answerOverTheSizeCap();
     void listingWithoutSyncReports();
     void untrustedCertificate();
+    void wellKnownAndRedirects();
+    void oneConnectionForManyRequests();
     void cancelWhileStalled();
 
 private:
@@ -454,6 +512,59 @@ void CalDavClientTest::untrustedCertificate()
     ConnectionPolicy insecure = Quick();
     insecure.allowInsecure = true; // "不加密，仍然使用" is about http, never about certificates
     QCOMPARE(Discover(address, Alice, insecure).result.status, RemoteStatus::TlsError);
+}
+
+// A server whose root is no DAV resource: /.well-known/caldav redirects on the
+// same host to the principal's place; a redirect to another host is refused.
+void CalDavClientTest::wellKnownAndRedirects()
+{
+    CannedServer dav;
+    QVERIFY(dav.listen(QHostAddress::LocalHost, 0));
+    dav.answers["/.well-known/caldav"] = CannedServer::Answer("301 Moved Permanently", "Location: /dav/\r\n");
+    dav.answers["/dav/"] = Multistatus(PropResponse(
+        "/dav/", "<current-user-principal><href>/dav/principals/alice/</href></current-user-principal>"));
+    dav.answers["/dav/principals/alice/"] = Multistatus(PropResponse(
+        "/dav/principals/alice/", "<C:calendar-home-set><href>/dav/calendars/alice/</href></C:calendar-home-set>"));
+    dav.answers["/dav/calendars/alice/"] = Multistatus(
+        PropResponse("/dav/calendars/alice/", "<resourcetype><collection/></resourcetype>")
+        + PropResponse("/dav/calendars/alice/%E8%AE%B0%E4%BA%8B/",
+                       "<resourcetype><collection/><C:calendar/></resourcetype><displayname>记事</displayname>"
+                       "<C:supported-calendar-component-set><C:comp name=\"VJOURNAL\"/></C:supported-calendar-component-set>"));
+    const QUrl root(QStringLiteral("http://127.0.0.1:%1/").arg(dav.serverPort()));
+    const DiscoveryResult d = Discover(root, Alice, Quick());
+    QVERIFY2(d.result.Ok(), qPrintable(d.result.message));
+    QCOMPARE(d.homeSet, root.resolved(QUrl("/dav/calendars/alice/")));
+    QCOMPARE(d.collections.size(), 1);
+    QCOMPARE(d.collections[0].url.path(), QStringLiteral("/dav/calendars/alice/记事/"));
+    QVERIFY(d.collections[0].takesJournals);
+
+    dav.answers["/"] = CannedServer::Answer("302 Found", "Location: http://192.0.2.1/dav/\r\n");
+    dav.heads.clear();
+    const DiscoveryResult elsewhere = Discover(root, Alice, Quick());
+    QCOMPARE(elsewhere.result.status, RemoteStatus::NotFound);
+    QVERIFY2(elsewhere.result.message.contains("192.0.2.1"), qPrintable(elsewhere.result.message));
+    QCOMPARE(dav.heads.size(), 1);
+}
+
+// Requests one after another share one kept-alive connection, and each
+// carries the password from the start (no round of 401 first).
+void CalDavClientTest::oneConnectionForManyRequests()
+{
+    CannedServer dav;
+    QVERIFY(dav.listen(QHostAddress::LocalHost, 0));
+    const auto remote =
+        OpenCollection(QUrl(QStringLiteral("http://127.0.0.1:%1/cal/").arg(dav.serverPort())), Alice, Quick());
+    for (int i = 0; i < 5; ++i) {
+        const QString href = remote->HrefFor(QStringLiteral("%1.ics").arg(i));
+        dav.answers[href] = CannedServer::Answer("201 Created", "ETag: \"e" + QByteArray::number(i) + "\"\r\n");
+        const RemoteResult r = remote->Put(href, Journal("k", "20240701", "k"), {});
+        QVERIFY2(r.Ok(), qPrintable(r.message));
+        QCOMPARE(r.etag, "\"e" + QByteArray::number(i) + '"');
+    }
+    QCOMPARE(dav.heads.size(), 5);
+    QCOMPARE(dav.connections, 1);
+    for (const QByteArray& head : dav.heads)
+        QVERIFY(head.contains("Authorization: Basic " + QByteArray("alice:secret").toBase64()));
 }
 
 QTEST_GUILESS_MAIN(CalDavClientTest)

@@ -391,6 +391,35 @@ private slots:
         QCOMPARE(ServerTexts(server), (QMap<QString, QString>{{Day1, expected}}));
     }
 
+    void otherClientsEntryOverTwoDays()
+    {
+        // One resource with journals of two days (and an event, left alone):
+        // deleted only once both days hold their text.
+        FakeJournal server;
+        Computer a(QStringLiteral("a"));
+        a.write(Day2, QStringLiteral("本机 记事"));
+        const QByteArray two = QStringLiteral(
+            "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Other//EN\r\n"
+            "BEGIN:VJOURNAL\r\nUID:x1\r\nDTSTART;VALUE=DATE:20240210\r\nDESCRIPTION:第一天 的\r\nEND:VJOURNAL\r\n"
+            "BEGIN:VJOURNAL\r\nUID:x2\r\nDTSTART;VALUE=DATE:20240211\r\nDESCRIPTION:第二天 的\r\nEND:VJOURNAL\r\n"
+            "END:VCALENDAR\r\n").toUtf8();
+        server.Store(QStringLiteral("/cal/two.ics"), two);
+        server.Store(QStringLiteral("/cal/event.ics"),
+                     "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Other//EN\r\nBEGIN:VEVENT\r\nUID:ev\r\n"
+                     "DTSTART:20240210T100000Z\r\nSUMMARY:meeting\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+        const SyncReport r = a.sync(server);
+        QVERIFY(Done(r));
+        QCOMPARE(r.merged, 2);
+        QCOMPARE(a.text(Day1), QStringLiteral("第一天 的"));
+        QCOMPARE(a.text(Day2), QStringLiteral("本机 记事\n第二天 的"));
+        QVERIFY(!server.items.contains(QStringLiteral("/cal/two.ics")));
+        QVERIFY(server.items.contains(QStringLiteral("/cal/event.ics")));
+        QCOMPARE(ServerTexts(server), a.texts());
+        QVERIFY(Done(a.sync(server)));
+        QCOMPARE(ServerTexts(server), a.texts());
+        QVERIFY(server.items.contains(QStringLiteral("/cal/event.ics")));
+    }
+
     void descriptionEditedElsewhere()
     {
         // Another client edits DESCRIPTION only and keeps our other lines: the
