@@ -15,6 +15,7 @@
 #include "settings/program_files.h"
 #include "settings/settings_files.h"
 #include "sync/secret_store.h"
+#include "sync/sync_runner.h"
 #include "wallpaper/compose.h"
 #include "widgets/bevel_panel.h"
 #include "widgets/caption_button.h"
@@ -85,6 +86,11 @@ TMainFrm::~TMainFrm()
     // QWidget's destructor hides the window and so moves the focus: by then this
     // object is no longer a TMainFrm, so its focus handler must be gone.
     disconnect(FFocusConnection);
+    // A last sync of what changed, told to no one: the window is going.
+    if (FSyncRunner) {
+        FSyncRunner->blockSignals(true);
+        FSyncRunner->Shutdown();
+    }
     TearDownKeyboard();
     if (MainFrm == this)
         MainFrm = nullptr;

@@ -80,6 +80,8 @@ SyncRunner::SyncRunner(const QString& databasePath, OpenRemote open, SyncFunctio
 
 SyncRunner::~SyncRunner()
 {
+    // Its receivers may be going too: nothing is told from here on.
+    blockSignals(true);
     Shutdown();
     {
         std::lock_guard lock(FShared->mutex);

@@ -118,6 +118,7 @@ private slots:
     void dayOnScreenIsReloadedAndConflictsFlagged();
     void turningOffForgetsThePassword();
     void closeWaitsThreeSecondsAtMost();
+    void endingAtOnceWithChangesIsSafe();
 
 private:
     // The desktop's store, kept by the test across the program's runs.
@@ -425,6 +426,18 @@ void SyncWindowTest::closeWaitsThreeSecondsAtMost()
     QVERIFY2(t.elapsed() < 3500, qPrintable(QString::number(t.elapsed())));
     QVERIFY(sawCancel);
     QCOMPARE(fx->storedText(QStringLiteral("20240305")), QStringLiteral("x"));
+}
+
+void SyncWindowTest::endingAtOnceWithChangesIsSafe()
+{
+    setUp(QStringLiteral("pw"));
+    QVERIFY(start());
+    QVERIFY(waitForRuns(1));
+    SelectDay(2024, 3, 5);
+    QTest::keyClicks(MainFrm->rdtAbc, "y");
+    // "退出程序" ends without the close: the window goes with a change unsynced.
+    fx->ShutDown();
+    QCOMPARE(world->runs.load(), 2);
 }
 
 QTEST_MAIN(SyncWindowTest)

@@ -291,6 +291,20 @@ private slots:
         QCOMPARE(FFake->runs.load(), 1);
     }
 
+    void goingWithChangesTellsNoOne()
+    {
+        auto runner = MakeRunner();
+        QSignalSpy ended(runner.get(), &notesync::SyncRunner::SyncEnded);
+        runner->SetAccount(Account(), QStringLiteral("pw"));
+        QVERIFY(ended.wait(5000));
+        int told = 0;
+        connect(runner.get(), &notesync::SyncRunner::StateChanged, this, [&told] { ++told; });
+        runner->NoteChanged();
+        runner.reset(); // its last sync runs, and no receiver hears of it
+        QCOMPARE(FFake->runs.load(), 2);
+        QCOMPARE(told, 0);
+    }
+
     void missingDatabaseIsAnErrorNotACrash()
     {
         FDatabase = FDir->filePath(QStringLiteral("none.mdb"));
