@@ -1,6 +1,7 @@
 #include "app/export_dialog.h"
 
 #include "notes/note_store.h"
+#include "platform/fonts.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -45,6 +46,7 @@ QDateEdit* MakeDateEdit(QWidget* parent, const char* name, const QString& access
 TExportFrm::TExportFrm(const QDate& selected, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("ExportFrm"));
+    setFont(platform::WithChineseFallback(font()));
     setWindowTitle(QStringLiteral("导出记事"));
 
     cbFormat = new QComboBox(this);

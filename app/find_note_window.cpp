@@ -4,6 +4,7 @@
 #include "lunar/date_time.h"
 #include "notes/note_finder.h"
 #include "platform/clock.h"
+#include "platform/fonts.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -84,6 +85,7 @@ public:
 TFindNoteFrm::TFindNoteFrm(const QString& databasePath, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FindNoteFrm"));
+    setFont(platform::WithChineseFallback(font()));
     setWindowTitle(QStringLiteral("查找记事"));
     setModal(false);
     resize(620, 420);

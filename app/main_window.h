@@ -21,6 +21,7 @@ class QFrame;
 class QKeyEvent;
 class QLabel;
 class QMenu;
+class QDialog;
 class QPushButton;
 class QTextEdit;
 class NoteReadingObserver;
@@ -32,6 +33,7 @@ class WebPanel;
 namespace notes {
 class NoteIndexing;
 class DailyBackup;
+class NoteTransfer;
 }
 namespace calendar {
 class TChnCalendar;
@@ -107,6 +109,10 @@ public:
     QAction* N_RestoreBackup = nullptr;
     QAction* N_EditorHistory = nullptr;
     QLabel* lblBackupSign = nullptr; // the quiet sign of a failed daily backup
+    // Export and import run off the window's thread; the window-modal progress
+    // box (while one runs) has their cancel button.
+    notes::NoteTransfer* FNoteTransfer = nullptr;
+    QDialog* dlgTransfer = nullptr;
 
     QString FMonthPicturePath;
     // The background list, the rotation's FBackgroundName and FBackgroundIndex,
@@ -212,6 +218,8 @@ private:
     void KeepTypedVersion(const QString& key, const QByteArray& rtf);
     void StartDailyBackup();
     void ShowBackupState(bool ok, const QString& error);
+    void ShowTransferProgress(const QString& caption);
+    void EndTransferProgress();
     bool ReadyToReplaceNotes();
     void ReloadNotes();
     QByteArray FLoadedNote;     // the note of FNoteKey as its load found it

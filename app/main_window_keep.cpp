@@ -16,9 +16,11 @@
 #include "notes/note_indexer.h"
 #include "notes/note_saver.h"
 #include "notes/note_store.h"
+#include "notes/note_transfer.h"
 
 #include "calendar/chn_calendar_picker.h"
 #include "platform/clock.h"
+#include "platform/fonts.h"
 #include "platform/program_dir.h"
 #include "platform/user_dialogs.h"
 #include "settings/program_files.h"
@@ -27,6 +29,11 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QTextEdit>
 
 namespace {
@@ -78,6 +85,7 @@ void TMainFrm::CreateKeepMenus()
     lblBackupSign->setStyleSheet(QStringLiteral("#lblBackupSign { color: #C04000; background: transparent; }"));
     lblBackupSign->hide();
 
+    FNoteTransfer = new notes::NoteTransfer(this);
     FDailyBackup = new notes::DailyBackup(this);
     FDailyBackup->OnFinished = [this](bool ok, const QString& result) { ShowBackupState(ok, ok ? QString() : result); };
 }
@@ -164,55 +172,111 @@ void TMainFrm::N_NoteHistoryClick()
     ReloadNotes();
 }
 
+void TMainFrm::ShowTransferProgress(const QString& caption)
+{
+    // Window-modal: the window goes on painting and ticking, while nothing
+    // in it changes the notes under the run. Shown at once, so that no key
+    // reaches the note before it.
+    dlgTransfer = new QDialog(this);
+    dlgTransfer->setObjectName(QStringLiteral("dlgTransfer"));
+    dlgTransfer->setFont(platform::WithChineseFallback(dlgTransfer->font()));
+    dlgTransfer->setWindowTitle(QStringLiteral("Dorvel桌面日历"));
+    dlgTransfer->setWindowModality(Qt::WindowModal);
+    auto* label = new QLabel(caption, dlgTransfer);
+    auto* bar = new QProgressBar(dlgTransfer);
+    bar->setObjectName(QStringLiteral("barTransfer"));
+    bar->setRange(0, 0);
+    bar->setMinimumWidth(320);
+    auto* cancel = new QPushButton(QStringLiteral("取消"), dlgTransfer);
+    cancel->setObjectName(QStringLiteral("btnTransferCancel"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cancel);
+    auto* layout = new QVBoxLayout(dlgTransfer);
+    layout->addWidget(label);
+    layout->addWidget(bar);
+    layout->addLayout(buttons);
+    // The button, Esc and the window's close all cancel; the box stays until
+    // the run has stopped (after the day in hand).
+    auto stop = [this, label, cancel] {
+        FNoteTransfer->Cancel();
+        cancel->setEnabled(false);
+        label->setText(QStringLiteral("正在取消…"));
+    };
+    connect(cancel, &QPushButton::clicked, dlgTransfer, stop);
+    connect(dlgTransfer, &QDialog::rejected, dlgTransfer, [this, stop] {
+        stop();
+        if (FNoteTransfer->Running())
+            dlgTransfer->show();
+    });
+    FNoteTransfer->OnProgress = [bar](int done, int total) {
+        bar->setRange(0, total);
+        bar->setValue(total > 0 ? done : 0);
+    };
+    dlgTransfer->show();
+}
+
+void TMainFrm::EndTransferProgress()
+{
+    if (!dlgTransfer)
+        return;
+    dlgTransfer->hide();
+    FNoteTransfer->OnProgress = {};
+    dlgTransfer->deleteLater();
+    dlgTransfer = nullptr;
+}
+
 void TMainFrm::N_ExportNotesClick()
 {
-    if (!ReadyToReplaceNotes())
+    if (FNoteTransfer->Running() || !ReadyToReplaceNotes())
         return;
     const QString key = FNoteKey.isEmpty() ? DayKey() : FNoteKey;
     TExportFrm dialog(DayOfKey(key).isValid() ? DayOfKey(key) : platform::Now().date(), this);
     if (platform::Dialogs().RunModal(&dialog) != QDialog::Accepted)
         return;
-    notes::ExportResult r;
-    {
-        const BusyCursor busy;
-        r = notes::ExportNotes(DM->AdoCon(), dialog.Format(), dialog.FromKey(), dialog.ToKey(), dialog.FilePath());
-    }
-    platform::Dialogs().ShowMessage(
-        this, r.ok ? QStringLiteral("已把 %1 天的记事导出到\n%2").arg(r.notes).arg(dialog.FilePath())
-                   : QStringLiteral("导出失败：%1").arg(r.error));
+    const QString path = dialog.FilePath();
+    FNoteTransfer->OnExported = [this, path](const notes::ExportResult& r) {
+        EndTransferProgress();
+        platform::Dialogs().ShowMessage(
+            this, r.ok          ? QStringLiteral("已把 %1 天的记事导出到\n%2").arg(r.notes).arg(path)
+                  : r.cancelled ? QStringLiteral("导出已取消，没有写入文件。")
+                                : QStringLiteral("导出失败：%1").arg(r.error));
+    };
+    ShowTransferProgress(QStringLiteral("正在导出记事…"));
+    FNoteTransfer->StartExport(NoteDatabasePath(), dialog.Format(), dialog.FromKey(), dialog.ToKey(), path);
 }
 
 void TMainFrm::N_ImportNotesClick()
 {
+    if (FNoteTransfer->Running())
+        return;
     const QString path = platform::Dialogs().GetOpenFileName(this, QStringLiteral("iCalendar 文件 (*.ics);;所有文件 (*)"));
-    if (path.isEmpty())
+    if (path.isEmpty() || !ReadyToReplaceNotes())
         return;
-    notes::IcsNotes read;
-    {
-        const BusyCursor busy;
-        read = notes::ReadIcsFile(path);
-    }
-    if (!read.ok) {
-        platform::Dialogs().ShowMessage(this, read.error);
-        return;
-    }
-    if (!ReadyToReplaceNotes())
-        return;
-    notes::ImportResult r;
-    {
-        const BusyCursor busy;
-        r = notes::ImportNotes(DM->AdoCon(), read.notes, QFileInfo(path).fileName());
-    }
-    ReloadNotes();
-    QString summary = QStringLiteral("新增 %1 天，合并 %2 天，相同未变 %3 天").arg(r.added).arg(r.merged).arg(r.unchanged);
-    if (read.skipped > 0)
-        summary += QStringLiteral("，跳过 %1 条没有日期或内容的记事").arg(read.skipped);
-    platform::Dialogs().ShowMessage(this, r.ok ? QStringLiteral("导入完成：%1。").arg(summary)
-                                               : QStringLiteral("导入中断（%1）。已导入：%2。").arg(r.error, summary));
+    FNoteTransfer->OnImported = [this](const notes::IcsNotes& read, const notes::ImportResult& r) {
+        EndTransferProgress();
+        if (!read.ok) {
+            platform::Dialogs().ShowMessage(this, read.error);
+            return;
+        }
+        ReloadNotes();
+        QString summary =
+            QStringLiteral("新增 %1 天，合并 %2 天，相同未变 %3 天").arg(r.added).arg(r.merged).arg(r.unchanged);
+        if (read.skipped > 0)
+            summary += QStringLiteral("，跳过 %1 条没有日期或内容的记事").arg(read.skipped);
+        platform::Dialogs().ShowMessage(
+            this, r.ok          ? QStringLiteral("导入完成：%1。").arg(summary)
+                  : r.cancelled ? QStringLiteral("导入已取消。已导入：%1。").arg(summary)
+                                : QStringLiteral("导入中断（%1）。已导入：%2。").arg(r.error, summary));
+    };
+    ShowTransferProgress(QStringLiteral("正在导入记事…"));
+    FNoteTransfer->StartImport(NoteDatabasePath(), path);
 }
 
 void TMainFrm::N_RestoreBackupClick()
 {
+    if (FNoteTransfer->Running())
+        return;
     const QString database = NoteDatabasePath();
     TRestoreFrm dialog(database, this);
     if (platform::Dialogs().RunModal(&dialog) != QDialog::Accepted)

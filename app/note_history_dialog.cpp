@@ -1,5 +1,6 @@
 #include "app/note_history_dialog.h"
 
+#include "platform/fonts.h"
 #include "platform/rtf.h"
 
 #include <QHBoxLayout>
@@ -14,6 +15,7 @@ TNoteHistoryFrm::TNoteHistoryFrm(const QString& dayTitle, const QList<notes::Not
     : QDialog(parent), FVersions(versions)
 {
     setObjectName(QStringLiteral("NoteHistoryFrm"));
+    setFont(platform::WithChineseFallback(font()));
     setWindowTitle(QStringLiteral("记事历史"));
     resize(620, 380);
 

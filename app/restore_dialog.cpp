@@ -1,6 +1,7 @@
 #include "app/restore_dialog.h"
 
 #include "notes/note_backup.h"
+#include "platform/fonts.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -13,6 +14,7 @@
 TRestoreFrm::TRestoreFrm(const QString& databasePath, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("RestoreFrm"));
+    setFont(platform::WithChineseFallback(font()));
     setWindowTitle(QStringLiteral("从备份恢复"));
     resize(440, 340);
 

@@ -1,8 +1,11 @@
 #include "notes/daily_backup.h"
 
 #include "notes/note_backup.h"
+#include "notes/note_connection.h"
+#include "notes/note_history.h"
 #include "platform/clock.h"
 
+#include <QDebug>
 #include <QThread>
 
 namespace notes {
@@ -12,6 +15,7 @@ DailyBackup::DailyBackup(QObject* parent) : QObject(parent) {}
 DailyBackup::~DailyBackup()
 {
     if (FThread) {
+        FStop = true;
         FThread->wait();
         delete FThread;
     }
@@ -37,6 +41,14 @@ void DailyBackup::Start(const QString& databasePath)
             ok = !result.isEmpty();
             if (!ok)
                 result = error;
+        }
+        if (ok && !FStop) {
+            const OwnConnection con(databasePath, OwnConnection::Mode::ReadWrite);
+            const ThinResult thinned = con.Ok() ? ThinHistory(con.Db(), now.date(), &FStop) : ThinResult{};
+            // Not the backup's failure: the next start thins again.
+            if (!thinned.ok)
+                qWarning("The notes' history was not thinned: %s",
+                         qPrintable(con.Ok() ? thinned.error : con.Error()));
         }
         QMetaObject::invokeMethod(this, [this, ok, result] {
             if (OnFinished)

@@ -106,7 +106,7 @@ public:
     QByteArray Note(const QString& key, const QByteArray& data) override
     {
         return QStringLiteral("%1\n%2\n%3\n\n")
-            .arg(DayHeading(DayOf(key)), QString(20, QChar(u'—')), NotePlainText(data).trimmed())
+            .arg(DayHeading(DayOf(key)), QString(20, QChar(u'—')), platform::NotePlainText(data).trimmed())
             .toUtf8();
     }
 };
@@ -152,9 +152,11 @@ QString JournalUid(const QString& dayKey)
 }
 
 ExportResult ExportNotes(const QSqlDatabase& db, ExportFormat format, const QString& fromKey, const QString& toKey,
-                         const QString& path)
+                         const QString& path, const NoteProgress& progress, const std::atomic<bool>* cancel)
 {
     ExportResult r;
+    const int total = progress ? NoteStore(db).CountDays(fromKey, toKey) : 0;
+    int done = 0;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         r.error = QStringLiteral("无法写入 %1：%2").arg(path, file.errorString());
@@ -164,6 +166,12 @@ ExportResult ExportNotes(const QSqlDatabase& db, ExportFormat format, const QStr
     bool written = file.write(writer->Head()) >= 0;
     QString error;
     const bool read = NoteStore(db).ForEachNote(fromKey, toKey, [&](const QString& key, const QByteArray& data) {
+        if (cancel && *cancel) {
+            r.cancelled = true;
+            return false;
+        }
+        if (progress)
+            progress(++done, total);
         if (!platform::NoteHasText(data))
             return true;
         ++r.notes;
@@ -171,6 +179,11 @@ ExportResult ExportNotes(const QSqlDatabase& db, ExportFormat format, const QStr
         return written;
     }, &error);
     written = written && file.write(writer->Tail()) >= 0;
+    if (r.cancelled) {
+        file.cancelWriting();
+        r.error = QStringLiteral("导出已取消");
+        return r;
+    }
     if (!read) {
         file.cancelWriting();
         r.error = QStringLiteral("读取记事失败：%1").arg(error);

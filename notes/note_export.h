@@ -8,6 +8,9 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <atomic>
+#include <functional>
+
 namespace notes {
 
 enum class ExportFormat { Ics, Html, Markdown, Text };
@@ -22,13 +25,20 @@ inline constexpr char RtfProperty[] = "X-DORVEL-RTF";
 // The UID of a day's VJOURNAL: the same for the day in every export.
 QString JournalUid(const QString& dayKey);
 
+// Told after each day of an export or an import: the days done and the days
+// in all.
+using NoteProgress = std::function<void(int done, int total)>;
+
 struct ExportResult {
     bool ok = false;
+    bool cancelled = false;
     int notes = 0; // days written
     QString error;
 };
-// Writes the notes of the days fromKey through toKey (day keys; empty for no bound).
+// Writes the notes of the days fromKey through toKey (day keys; empty for no
+// bound). Once cancel becomes true it stops, and the file is not written.
 ExportResult ExportNotes(const QSqlDatabase& db, ExportFormat format, const QString& fromKey, const QString& toKey,
-                         const QString& path);
+                         const QString& path, const NoteProgress& progress = {},
+                         const std::atomic<bool>* cancel = nullptr);
 
 } // namespace notes

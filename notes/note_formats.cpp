@@ -28,11 +28,6 @@ QString FromDocument(const QByteArray& note, Text text)
 
 } // namespace
 
-QString NotePlainText(const QByteArray& note)
-{
-    return FromDocument(note, [](const QTextDocument& doc) { return doc.toPlainText(); });
-}
-
 QString NoteHtmlDocument(const QByteArray& note)
 {
     return FromDocument(note, [](const QTextDocument& doc) { return doc.toHtml(); });

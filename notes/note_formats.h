@@ -1,8 +1,9 @@
 #pragma once
-// A stored note in other formats: its plain text, its HTML, its Markdown, and a
-// note document made from another program's HTML or plain text. All go
-// through the RTF reader and writer of platform/rtf.h. Needs a QGuiApplication
-// (text documents use fonts).
+// A stored note in other formats: its HTML, its Markdown, and a note document
+// made from another program's HTML or plain text. All go through the RTF
+// reader and writer of platform/rtf.h. Needs a QGuiApplication (text documents
+// use fonts). The plain text is platform::NotePlainText, the one the search
+// keeps.
 
 #include <QByteArray>
 #include <QDate>
@@ -10,8 +11,6 @@
 
 namespace notes {
 
-// The note's text as the editor shows it, paragraphs on lines of their own.
-QString NotePlainText(const QByteArray& note);
 // The note as a whole HTML document (what Qt's rich text writes).
 QString NoteHtmlDocument(const QByteArray& note);
 // The note as HTML to put inside a page: the content of its body in a <div>

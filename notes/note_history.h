@@ -11,6 +11,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <atomic>
+
 namespace notes {
 
 // The reasons shown with a version.
@@ -53,5 +55,32 @@ public:
 private:
     QSqlDatabase FDb;
 };
+
+// Thinning the history. Of each day's versions, by the local date they were
+// kept: every version of the last 30 days (today and the 29 before) stays;
+// older ones up to a year (365 days) keep the newest version of each date;
+// older ones still keep the newest version of each ISO week. A day with
+// fewer than 2 versions loses none, and versions dated after today (a clock
+// set back) stay.
+inline constexpr int HistoryAllDays = 30;
+inline constexpr int HistoryDailyDays = 365;
+
+struct VersionStamp {
+    qint64 id = 0;
+    QString key;
+    QDateTime keptAt;
+};
+// The ids of the versions the rule lets go.
+QList<qint64> VersionsToThin(const QList<VersionStamp>& versions, const QDate& today);
+
+struct ThinResult {
+    bool ok = false;
+    int dropped = 0;
+    QString error;
+};
+// Deletes what VersionsToThin names from the database's history, a few
+// hundred versions per transaction, letting a waiting save of the editor go
+// first, until done or stop becomes true.
+ThinResult ThinHistory(QSqlDatabase db, const QDate& today, const std::atomic<bool>* stop = nullptr);
 
 } // namespace notes

@@ -122,32 +122,47 @@ IcsNotes ReadIcsFile(const QString& path)
     return ReadIcsNotes(file.readAll());
 }
 
-ImportResult ImportNotes(const QSqlDatabase& db, const QList<ImportedNote>& notes, const QString& fileName)
+ImportResult ImportNotes(const QSqlDatabase& db, const QList<ImportedNote>& notes, const QString& fileName,
+                         const NoteProgress& progress, const std::atomic<bool>* cancel)
 {
     ImportResult r;
     NoteStore store(db);
     NoteHistory history(db);
-    for (const ImportedNote& note : notes) {
+    // One day: its text before kept first, then the day stored in one save.
+    auto importOne = [&](const ImportedNote& note) {
         const NoteStore::LoadResult stored = store.Load(note.key);
         if (!stored.ok) {
             r.error = stored.error;
-            return r;
+            return false;
         }
         QByteArray result = note.rtf;
-        if (stored.found && platform::NoteHasText(stored.data)) {
-            if (stored.data == note.rtf || AlreadyHolds(NotePlainText(stored.data), NotePlainText(note.rtf))) {
+        const bool merge = stored.found && platform::NoteHasText(stored.data);
+        if (merge) {
+            if (stored.data == note.rtf
+                || AlreadyHolds(platform::NotePlainText(stored.data), platform::NotePlainText(note.rtf))) {
                 ++r.unchanged;
-                continue;
+                return true;
             }
             if (!history.Keep(note.key, stored.data, ReasonImport(fileName), &r.error))
-                return r;
+                return false;
             result = JoinNotes(stored.data, ImportDivider(fileName), note.rtf);
-            ++r.merged;
-        } else {
-            ++r.added;
         }
         if (!store.Save(note.key, result, &r.error))
+            return false;
+        ++(merge ? r.merged : r.added);
+        return true;
+    };
+    int done = 0;
+    for (const ImportedNote& note : notes) {
+        if (cancel && *cancel) {
+            r.cancelled = true;
+            r.error = QStringLiteral("导入已取消");
             return r;
+        }
+        if (!importOne(note))
+            return r;
+        if (progress)
+            progress(++done, int(notes.size()));
     }
     r.ok = true;
     return r;

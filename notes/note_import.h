@@ -16,6 +16,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include "notes/note_export.h"
+
 namespace notes {
 
 // Larger files are refused. Our own export of a century of daily notes of
@@ -43,6 +45,7 @@ IcsNotes ReadIcsFile(const QString& path);
 
 struct ImportResult {
     bool ok = false;
+    bool cancelled = false; // stopped between two days: the days before are in
     int added = 0;     // days that had no note
     int merged = 0;    // days that now hold both texts
     int unchanged = 0; // days that already had the text
@@ -50,8 +53,10 @@ struct ImportResult {
 };
 // Stores the notes, each as one save through the note store; fileName names
 // the file in the divider line and in the history. Stops at the first note that
-// cannot be stored (the ones before stay, and an import again goes on).
-ImportResult ImportNotes(const QSqlDatabase& db, const QList<ImportedNote>& notes, const QString& fileName);
+// cannot be stored, or once cancel becomes true: the days before stay whole,
+// and an import again goes on.
+ImportResult ImportNotes(const QSqlDatabase& db, const QList<ImportedNote>& notes, const QString& fileName,
+                         const NoteProgress& progress = {}, const std::atomic<bool>* cancel = nullptr);
 
 // The divider line between a day's text and an imported one.
 QString ImportDivider(const QString& fileName);

@@ -33,10 +33,8 @@ QString FirstLine(const QString& text)
 ical::Component MakeJournal(const QString& key, const QByteArray& note, icaltimetype stamp)
 {
     const QDate day = QDate::fromString(key, QStringLiteral("yyyyMMdd"));
-    // One document for the plain text and the HTML.
-    QTextDocument doc;
-    platform::LoadNoteDocument(note, doc);
-    const QString plain = doc.toPlainText();
+    // The plain text as the search keeps it; the HTML from the document.
+    const QString plain = platform::NotePlainText(note);
     ical::Component journal(icalcomponent_new_vjournal());
     icalcomponent* j = journal.get();
     icalcomponent_add_property(j, icalproperty_new_uid(JournalUid(key).toUtf8().constData()));
@@ -48,7 +46,7 @@ ical::Component MakeJournal(const QString& key, const QByteArray& note, icaltime
     icalcomponent_add_property(j, icalproperty_new_dtstart(date));
     icalcomponent_add_property(j, icalproperty_new_summary(FirstLine(plain).toUtf8().constData()));
     icalcomponent_add_property(j, icalproperty_new_description(plain.toUtf8().constData()));
-    icalproperty* html = icalproperty_new_x(doc.toHtml().toUtf8().constData());
+    icalproperty* html = icalproperty_new_x(NoteHtmlDocument(note).toUtf8().constData());
     icalproperty_set_x_name(html, "X-ALT-DESC");
     icalproperty_add_parameter(html, icalparameter_new_fmttype("text/html"));
     icalcomponent_add_property(j, html);

@@ -126,6 +126,18 @@ bool NoteStore::ForEachNote(const QString& fromKey, const QString& toKey,
     return true;
 }
 
+int NoteStore::CountDays(const QString& fromKey, const QString& toKey) const
+{
+    QSqlQuery q(FDb);
+    q.setForwardOnly(true);
+    if (!q.prepare(QStringLiteral("select count(distinct conIndex) from UserCon where conIndex >= ? and conIndex <= ? "
+                                  "and length(conIndex) = 8")))
+        return 0;
+    q.addBindValue(fromKey.isEmpty() ? QStringLiteral("00000000") : fromKey);
+    q.addBindValue(toKey.isEmpty() ? QStringLiteral("99999999") : toKey);
+    return q.exec() && q.next() ? q.value(0).toInt() : 0;
+}
+
 QString NoteStore::FirstDayKey() const
 {
     QSqlQuery q(FDb);

@@ -39,6 +39,10 @@ public:
     // The notes of every day of a month that has a row, in one select.
     MonthResult LoadMonth(int year, int month) const;
 
+    // The number of day keys from fromKey through toKey (as ForEachNote takes
+    // them) that have a row; 0 when the select fails.
+    int CountDays(const QString& fromKey, const QString& toKey) const;
+
     // The smallest day key of the table; empty when it has no row.
     QString FirstDayKey() const;
 

@@ -45,4 +45,17 @@ QFont MakePixelFont(const char* family, int pixels, bool bold)
     return f;
 }
 
+QFont WithChineseFallback(QFont font)
+{
+    QStringList families = font.families();
+    if (families.isEmpty())
+        families.append(font.family());
+    const QString chinese = QStringLiteral("Noto Sans CJK SC");
+    if (!families.contains(chinese)) {
+        families.append(chinese);
+        font.setFamilies(families);
+    }
+    return font;
+}
+
 } // namespace platform

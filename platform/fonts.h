@@ -18,4 +18,10 @@ QFont MakeFont(const QString& family, int pointSize);
 // The same for a size in pixels, bold on request.
 QFont MakePixelFont(const char* family, int pixels, bool bold = false);
 
+// The font with the Simplified Chinese face after its own families: Chinese
+// in a window of the desktop's font then takes the Chinese glyph forms and
+// punctuation whatever the desktop's language (with English, fontconfig
+// falls back on the Japanese face of the same CJK family).
+QFont WithChineseFallback(QFont font);
+
 } // namespace platform

@@ -8,15 +8,17 @@
 #include "app/note_history_dialog.h"
 #include "app/restore_dialog.h"
 #include "notes/note_backup.h"
-#include "notes/note_formats.h"
+#include "platform/rtf.h"
 #include "notes/note_history.h"
 #include "notes/note_store.h"
+#include "notes/note_transfer.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTest>
 #include <QTextEdit>
 #include <QTreeWidget>
@@ -30,6 +32,7 @@ private slots:
     void historyBringsAVersionBack();
     void importMergesAndKeepsTheTextBefore();
     void exportWritesTheChosenFile();
+    void exportRunsBesideTheWindowAndCancels();
     void restorePutsABackupBack();
     void dailyBackupAfterShowAndAQuietSignWhenItFails();
 
@@ -84,7 +87,7 @@ void NoteKeepWindowTest::typingKeepsOneVersionPerDayAndRun()
     QTest::keyClicks(MainFrm->rdtAbc, "cd");
     QList<notes::NoteVersion> v = versions("20240305");
     QCOMPARE(v.size(), 1);
-    QCOMPARE(notes::NotePlainText(v[0].data), QStringLiteral("stored before"));
+    QCOMPARE(platform::NotePlainText(v[0].data), QStringLiteral("stored before"));
     QCOMPARE(v[0].reason, notes::ReasonTyping());
     // A day that had no note keeps no empty version.
     SelectDay(2024, 3, 7);
@@ -99,7 +102,7 @@ void NoteKeepWindowTest::typingKeepsOneVersionPerDayAndRun()
     QTest::keyClicks(MainFrm->rdtAbc, "e");
     v = versions("20240305");
     QCOMPARE(v.size(), 2);
-    QCOMPARE(notes::NotePlainText(v[0].data), before);
+    QCOMPARE(platform::NotePlainText(v[0].data), before);
 }
 
 void NoteKeepWindowTest::historyBringsAVersionBack()
@@ -131,7 +134,7 @@ void NoteKeepWindowTest::historyBringsAVersionBack()
     // The text it replaced is a version now.
     const QList<notes::NoteVersion> v = versions("20240305");
     QCOMPARE(v.size(), 2);
-    QCOMPARE(notes::NotePlainText(v[0].data), QStringLiteral("version two"));
+    QCOMPARE(platform::NotePlainText(v[0].data), QStringLiteral("version two"));
     QCOMPARE(v[0].reason, notes::ReasonRestoreVersion());
 }
 
@@ -146,16 +149,18 @@ void NoteKeepWindowTest::importMergesAndKeepsTheTextBefore()
                         "END:VJOURNAL\r\nEND:VCALENDAR\r\n");
     fx->dialogs.chosenFile = fx->path("in.ics");
     MainFrm->N_ImportNotes->trigger();
+    QTRY_COMPARE(fx->dialogs.shown.size(), 1);
     QCOMPARE(MainFrm->rdtAbc->toPlainText(), QStringLiteral("typed here\n—— 以下导入自 in.ics ——\nfrom the phone"));
     QCOMPARE(fx->storedText("20240306"), QStringLiteral("new day"));
     QCOMPARE(fx->dialogs.shown.value(0), QStringLiteral("导入完成：新增 1 天，合并 1 天，相同未变 0 天。"));
-    QCOMPARE(notes::NotePlainText(versions("20240305").value(0).data), QStringLiteral("typed here"));
+    QCOMPARE(platform::NotePlainText(versions("20240305").value(0).data), QStringLiteral("typed here"));
     QVERIFY(MainFrm->chnRili->MarkedDays().contains(6));
 
     // A file that is not iCalendar: a message, nothing changes.
     fx->write("bad.ics", "\xff\xfe garbage");
     fx->dialogs.chosenFile = fx->path("bad.ics");
     MainFrm->N_ImportNotes->trigger();
+    QTRY_COMPARE(fx->dialogs.shown.size(), 2);
     QVERIFY(fx->dialogs.shown.value(1).contains(QStringLiteral("UTF-8")));
     QCOMPARE(fx->storedText("20240306"), QStringLiteral("new day"));
 }
@@ -176,9 +181,72 @@ void NoteKeepWindowTest::exportWritesTheChosenFile()
     };
     QDir().mkpath(fx->path("out"));
     MainFrm->N_ExportNotes->trigger();
+    QTRY_COMPARE(fx->dialogs.shown.size(), 1);
     const QByteArray text = fx->read("out/notes.txt");
     QVERIFY2(text.startsWith("2024年2月10日 星期六 农历甲辰年正月初一\n"), text.constData());
     QCOMPARE(fx->dialogs.shown.value(0), QStringLiteral("已把 1 天的记事导出到\n%1").arg(fx->path("out/notes.txt")));
+}
+
+void NoteKeepWindowTest::exportRunsBesideTheWindowAndCancels()
+{
+    QVERIFY(start());
+    {
+        QSqlQuery q(DM->AdoCon());
+        QVERIFY(q.exec("begin"));
+        QVERIFY(q.prepare("insert into UserCon (conIndex, data) values (?, ?)"));
+        QTextDocument doc;
+        for (int i = 0; i < 3000; ++i) {
+            doc.setPlainText(QStringLiteral("第%1天的记事 note of day %1").arg(i));
+            q.addBindValue(NoteStore::DayKey(QDate(2000, 1, 1).addDays(i)));
+            q.addBindValue(platform::WriteRtf(doc));
+            QVERIFY(q.exec());
+        }
+        QVERIFY(q.exec("commit"));
+    }
+    QDir().mkpath(fx->path("out"));
+    const QString out = fx->path("out/all.ics");
+    fx->dialogs.runModal = [&](QDialog* d) {
+        auto* frm = qobject_cast<TExportFrm*>(d);
+        if (!frm)
+            return int(QDialog::Rejected);
+        frm->edtFile->setText(out);
+        frm->btnExport->click();
+        return frm->result();
+    };
+    MainFrm->N_ExportNotes->trigger();
+    QVERIFY(MainFrm->FNoteTransfer->Running());
+    QVERIFY(MainFrm->dlgTransfer);
+    QCOMPARE(MainFrm->dlgTransfer->windowModality(), Qt::WindowModal);
+    // An event posted now is handled while the export goes on.
+    bool runningWhenHandled = false;
+    QMetaObject::invokeMethod(MainFrm, [&] { runningWhenHandled = MainFrm->FNoteTransfer->Running(); },
+                              Qt::QueuedConnection);
+    QTRY_COMPARE_WITH_TIMEOUT(fx->dialogs.shown.size(), 1, 60000);
+    QVERIFY(runningWhenHandled);
+    QCOMPARE(fx->dialogs.shown[0], QStringLiteral("已把 3000 天的记事导出到\n%1").arg(out));
+    QVERIFY(!MainFrm->dlgTransfer);
+    const QByteArray whole = fx->read("out/all.ics");
+    QCOMPARE(whole.count("BEGIN:VJOURNAL"), 3000);
+
+    // Again, cancelled at its first step from the progress box: the file
+    // written before stays as it was, and no other file is left.
+    MainFrm->N_ExportNotes->trigger();
+    const auto progress = MainFrm->FNoteTransfer->OnProgress;
+    bool clicked = false;
+    MainFrm->FNoteTransfer->OnProgress = [&](int done, int total) {
+        progress(done, total);
+        if (clicked)
+            return;
+        auto* cancel = MainFrm->dlgTransfer->findChild<QPushButton*>(QStringLiteral("btnTransferCancel"));
+        QVERIFY(cancel);
+        cancel->click();
+        clicked = true;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(fx->dialogs.shown.size(), 2, 60000);
+    QVERIFY(clicked);
+    QCOMPARE(fx->dialogs.shown[1], QStringLiteral("导出已取消，没有写入文件。"));
+    QCOMPARE(fx->read("out/all.ics"), whole);
+    QCOMPARE(QDir(fx->path("out")).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("all.ics")});
 }
 
 void NoteKeepWindowTest::restorePutsABackupBack()
@@ -213,7 +281,7 @@ void NoteKeepWindowTest::restorePutsABackupBack()
              qPrintable(fx->dialogs.shown.join('|')));
     QCOMPARE(MainFrm->rdtAbc->toPlainText(), QStringLiteral("in the backup"));
     QCOMPARE(fx->storedText("20240305"), QStringLiteral("in the backup"));
-    QCOMPARE(notes::NotePlainText(versions("20240305").value(0).data), QStringLiteral("in the backup and typed later"));
+    QCOMPARE(platform::NotePlainText(versions("20240305").value(0).data), QStringLiteral("in the backup and typed later"));
     QVERIFY2(fx->dialogs.shown.last().startsWith(QStringLiteral("记事已恢复到 2024-03-02 09:00:00 的备份")),
              qPrintable(fx->dialogs.shown.join('|')));
     // Typing goes on into the restored database.

@@ -3,7 +3,6 @@
 // directory the build makes holds it, opened as the program opens it.
 
 #include "notes/note_database.h"
-#include "notes/note_formats.h"
 #include "notes/note_store.h"
 #include "platform/rtf.h"
 

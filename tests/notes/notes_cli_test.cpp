@@ -84,7 +84,7 @@ void NotesCliTest::exitCodes()
     if (code != 0)
         QVERIFY(!r.err.isEmpty());
     // Nothing stored is touched by a command that fails.
-    QCOMPARE(notes::NotePlainText(fx.stored(QStringLiteral("20240301"))), QStringLiteral("a note"));
+    QCOMPARE(platform::NotePlainText(fx.stored(QStringLiteral("20240301"))), QStringLiteral("a note"));
 }
 
 void NotesCliTest::backupThenRestore()
@@ -107,7 +107,7 @@ void NotesCliTest::backupThenRestore()
     const Run restored = notes({"--dir", fx.dir.path(), "restore", QFileInfo(backup).fileName()});
     QVERIFY2(restored.code == 0, qPrintable(restored.err));
     QVERIFY(fx.reopen());
-    QCOMPARE(notes::NotePlainText(fx.stored(QStringLiteral("20240301"))), QStringLiteral("before"));
+    QCOMPARE(platform::NotePlainText(fx.stored(QStringLiteral("20240301"))), QStringLiteral("before"));
 }
 
 void NotesCliTest::searchPrintsOneLinePerDayNewestFirst()
@@ -167,7 +167,7 @@ void NotesCliTest::refusesToReplaceNotesWhileTheProgramRuns()
     // Once it has ended, the import goes in.
     const Run again = notes({"--dir", fx.dir.path(), "import", ics});
     QVERIFY2(again.code == 0, qPrintable(again.err));
-    QVERIFY(notes::NotePlainText(fx.stored(QStringLiteral("20240301"))).endsWith(QStringLiteral("imported")));
+    QVERIFY(platform::NotePlainText(fx.stored(QStringLiteral("20240301"))).endsWith(QStringLiteral("imported")));
 }
 
 QTEST_MAIN(NotesCliTest)

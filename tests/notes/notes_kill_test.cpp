@@ -6,6 +6,7 @@
 
 #include "notes/note_backup.h"
 #include "notes/note_connection.h"
+#include "notes/note_formats.h"
 #include "notes/note_export.h"
 
 #include <QDir>
@@ -95,7 +96,7 @@ void NotesKillTest::killedCommandsLoseNoNote()
             int found = 0;
             QVERIFY(NoteStore(con.Db()).ForEachNote({}, {}, [&](const QString& key, const QByteArray& data) {
                 const int i = int(QDate(2000, 1, 1).daysTo(QDate::fromString(key, QStringLiteral("yyyyMMdd"))));
-                found += notes::NotePlainText(data).contains(TextOf(i)) ? 1 : 0;
+                found += platform::NotePlainText(data).contains(TextOf(i)) ? 1 : 0;
                 return true;
             }));
             QCOMPARE(found, Days);
