@@ -120,18 +120,9 @@ protected:
         auto buffer = std::make_shared<QByteArray>();
         connect(socket, &QTcpSocket::readyRead, this, [this, socket, buffer] {
             buffer->append(socket->readAll());
-            for (;;) {
-                const qsizetype end = buffer->indexOf("\r\n\r\n");
-                if (end < 0)
-                    return;
-                const QByteArray head = buffer->left(end);
-                qsizetype length = 0;
-                for (const QByteArray& line : head.split('\n'))
-                    if (line.toLower().startsWith("content-length:"))
-                        length = line.mid(15).trimmed().toLongLong();
-                if (buffer->size() < end + 4 + length)
-                    return;
-                buffer->remove(0, end + 4 + length);
+            while (const qsizetype length = synctest::HttpRequestLength(*buffer)) {
+                const QByteArray head = buffer->left(buffer->indexOf("\r\n\r\n"));
+                buffer->remove(0, length);
                 heads << head;
                 const QString path = QString::fromLatin1(head.split(' ').value(1));
                 socket->write(answers.value(path, Answer("404 Not Found")));

@@ -26,22 +26,6 @@ public:
     }
 
 private:
-    // Bytes of a whole request (headers and a Content-Length body), or 0 while incomplete.
-    static qsizetype RequestLength(const QByteArray& buffer)
-    {
-        const qsizetype end = buffer.indexOf("\r\n\r\n");
-        if (end < 0)
-            return 0;
-        qsizetype length = 0;
-        for (const QByteArray& line : buffer.left(end).split('\n')) {
-            const QByteArray l = line.trimmed();
-            if (l.toLower().startsWith("content-length:"))
-                length = l.mid(15).trimmed().toLongLong();
-        }
-        const qsizetype total = end + 4 + length;
-        return buffer.size() >= total ? total : 0;
-    }
-
     void Accept(QTcpSocket* client)
     {
         client->setParent(this);
@@ -49,7 +33,7 @@ private:
         connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
         connect(client, &QTcpSocket::readyRead, this, [this, client, buffer] {
             buffer->append(client->readAll());
-            const qsizetype length = RequestLength(*buffer);
+            const qsizetype length = HttpRequestLength(*buffer);
             if (length == 0)
                 return;
             const QByteArray request = buffer->left(length);
@@ -125,6 +109,21 @@ private:
     quint16 upstreamPort_;
     QTcpServer server_{this};
 };
+
+qsizetype HttpRequestLength(const QByteArray& buffer)
+{
+    const qsizetype end = buffer.indexOf("\r\n\r\n");
+    if (end < 0)
+        return 0;
+    qsizetype length = 0;
+    for (const QByteArray& line : buffer.left(end).split('\n')) {
+        const QByteArray l = line.trimmed();
+        if (l.toLower().startsWith("content-length:"))
+            length = l.mid(15).trimmed().toLongLong();
+    }
+    const qsizetype total = end + 4 + length;
+    return buffer.size() >= total ? total : 0;
+}
 
 FaultProxy::FaultProxy(quint16 upstreamPort) : upstreamPort_(upstreamPort) {}
 

@@ -20,6 +20,10 @@ namespace synctest {
 
 class FaultProxyCore;
 
+// The length of the first whole HTTP request in buffer (its headers and a
+// Content-Length body), or 0 while it is incomplete.
+qsizetype HttpRequestLength(const QByteArray& buffer);
+
 class FaultProxy {
 public:
     enum class Mode {
@@ -50,6 +54,10 @@ public:
 
 private:
     friend class FaultProxyCore;
+
+// The length of the first whole HTTP request in buffer (its headers and a
+// Content-Length body), or 0 while it is incomplete.
+qsizetype HttpRequestLength(const QByteArray& buffer);
     Mode ModeForNextRequest(const QByteArray& method);
 
     quint16 upstreamPort_;

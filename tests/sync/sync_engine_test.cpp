@@ -172,7 +172,6 @@ private slots:
         server.before = [&](int, const char* name) {
             if (!raced && qstrcmp(name, "put") == 0) {
                 raced = true;
-                server.before = {};
                 const SyncReport r = b.sync(server);
                 if (!Done(r))
                     return RemoteResult{RemoteStatus::ServerError, 500, {}, QStringLiteral("b failed")};

@@ -38,7 +38,7 @@ struct FakeSync {
         const int now = ++running;
         mostAtOnce = std::max(mostAtOnce.load(), now);
         ++runs;
-        if (QThread::currentThread() == qApp->thread())
+        if (QThread::currentThread() == QCoreApplication::instance()->thread())
             offWindowThread = false;
         if (!db.isOpen() || db.connectionName() == QLatin1String(QSqlDatabase::defaultConnection))
             ownConnectionOpen = false;
@@ -203,7 +203,7 @@ private slots:
         auto runner = MakeRunner();
         bool onWindowThread = false;
         runner->ConfirmMassChange = [&](int affected, int held) {
-            onWindowThread = QThread::currentThread() == qApp->thread();
+            onWindowThread = QThread::currentThread() == QCoreApplication::instance()->thread();
             return affected == 40 && held == 50 && yes;
         };
         QSignalSpy ended(runner.get(), &notesync::SyncRunner::SyncEnded);
