@@ -110,9 +110,11 @@ ParsedResource ParseJournalResource(const QByteArray& ics)
         const char* uid = icalcomponent_get_uid(j);
         const QString ownDay = DayOfUid(uid ? QString::fromUtf8(uid) : QString());
         if (!ownDay.isEmpty()) {
-            // Ours: the day of the UID, whatever else the resource holds.
+            // Ours: the day of the UID, whatever else the resource holds (a
+            // journal of another client before it is not read either).
             r.ok = true;
             r.own = true;
+            r.foreign.clear();
             r.day = ownDay;
             r.note = OwnNote(j);
             return r;
