@@ -71,12 +71,16 @@ public:
     // Texts made before their last characters were kept (an earlier build of
     // this program) get them, in short batches of days; until then a one- or
     // two-character search may miss a text that holds it only at its end.
-    bool FillTails(QString& error)
+    // How many texts the last FindStale read.
+    qsizetype TextRows() const { return FTextRows; }
+
+    // textRows: how many texts FindStale read, so that NoteText is not read again.
+    bool FillTails(qsizetype textRows, QString& error)
     {
         QSqlQuery q(FDb);
-        if (!q.exec(QStringLiteral("select (select count(*) from NoteText) > (select count(*) from NoteTail)")) || !q.next())
+        if (!q.exec(QStringLiteral("select count(*) from NoteTail")) || !q.next())
             return Fail(q, error);
-        const bool missing = q.value(0).toBool();
+        const bool missing = textRows > q.value(0).toLongLong();
         q.finish();
         constexpr int Days = 1000;
         for (int from = 0; missing && !FStop;) {
@@ -109,6 +113,7 @@ public:
             return Fail(q, error);
         while (q.next())
             hashes.insert(q.value(0).toInt(), q.value(1).toLongLong());
+        FTextRows = hashes.size();
         q.finish();
         QSet<int> seen;
         const bool ok = NoteStore(FDb).ForEachNote({}, {},
@@ -222,6 +227,7 @@ private:
 
     QSqlDatabase FDb;
     const std::atomic<bool>& FStop;
+    qsizetype FTextRows = 0;
 };
 
 } // namespace
@@ -286,9 +292,9 @@ NoteIndexer::Result NoteIndexer::Run(const std::atomic<bool>& stop, const Progre
         } else {
             Pass run(db, stop);
             QList<int> stale;
-            QString tailError; // tails not made now are made at the next start
-            run.FillTails(tailError);
             if (run.FindStale(stale, result.error)) {
+                QString tailError; // tails not made now are made at the next start
+                run.FillTails(run.TextRows(), tailError);
                 const int total = int(stale.size());
                 if (progress)
                     progress(0, total);
