@@ -72,6 +72,12 @@ run_program "$prog/dorvel-calendar" &
 pid=$!
 check "the window shows at 750 x 500" 'wait_window "[ \$W = 750 ] && [ \$H = 500 ]"'
 echo "window at $X,$Y"
+# The pointer leaves weston's window and comes back, so that weston takes it in
+# afresh: without this, now and then weston never follows the pointer at all.
+xdotool mousemove 1350 850
+sleep 0.3
+xdotool mousemove 600 500
+sleep 0.3
 # A drag by the background, to the upper left.
 from_x=$((X + 20)) from_y=$((Y + 40))
 xdotool mousemove $from_x $from_y
@@ -121,6 +127,7 @@ SESSION
 chmod +x "$work/session.sh"
 
 rc=0
-timeout 150 xvfb-run -a -s "-screen 0 1280x800x24" "$work/session.sh" "$work" "$here" || rc=$?
+# The X screen is larger than weston's window, so the pointer can leave it.
+timeout 150 xvfb-run -a -s "-screen 0 1400x900x24" "$work/session.sh" "$work" "$here" || rc=$?
 [ $rc = 0 ] || cat "$work/weston.log"
 exit $rc
