@@ -89,6 +89,8 @@ private slots:
     void initTestCase();
     void twoComputers();
     void phoneEntry();
+    void ourUidUnderAnotherName_data();
+    void ourUidUnderAnotherName();
     void raceOnANewDay();
     void refusedToken();
     void serverStoppedHalfWay();
@@ -200,6 +202,56 @@ void SyncRadicaleTest::phoneEntry()
     QCOMPARE(a.text(day), expected);
     QCOMPARE(b.text(day), expected);
     QCOMPARE(ServerTexts(*remote), (QMap<QString, QString>{{day, expected}}));
+}
+
+void SyncRadicaleTest::ourUidUnderAnotherName_data()
+{
+    // The day's journal (our UID) under another file name, as an earlier
+    // program directory or a client that copied it left it. The server refuses
+    // a second resource with that UID: that resource is the day's.
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("there");    // its text
+    QTest::addColumn<bool>("listedBefore"); // listed by an earlier sync, when the day had no note here
+    QTest::addColumn<QString>("expected");
+    const QString here = QStringLiteral("本机 写的");
+    const QString both = QStringLiteral("服务器上 早先的\n—— 本机修改 (2024-02-12 09:30) ——\n本机 写的");
+    QTest::newRow("another name") << QStringLiteral("copied-20240215.ics") << QStringLiteral("服务器上 早先的")
+                                  << false << both;
+    QTest::newRow("named by its UID") << QStringLiteral("note-20240215@dorvel-calendar.ics")
+                                      << QStringLiteral("服务器上 早先的") << false << both;
+    QTest::newRow("emptied there, unchanged since the last sync")
+        << QStringLiteral("copied-20240215.ics") << QString() << true << here;
+}
+
+void SyncRadicaleTest::ourUidUnderAnotherName()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QString, there);
+    QFETCH(bool, listedBefore);
+    QFETCH(QString, expected);
+    const auto remote = OpenCollection(NewCollection(), Alice, Quick());
+    Computer a(QStringLiteral("a")), b(QStringLiteral("b"));
+    const QString day = QStringLiteral("20240215");
+    const QString elsewhere = remote->HrefFor(fileName);
+    QVERIFY(remote->Put(elsewhere, JournalResource(day, there.isEmpty() ? QByteArray() : Note(there)), {}).Ok());
+    if (listedBefore)
+        QVERIFY(Done(RunSync(a.db(), *remote, {})));
+    a.write(day, QStringLiteral("本机 写的"));
+    const SyncReport r = RunSync(a.db(), *remote, {});
+    QVERIFY(Done(r));
+    QCOMPARE(r.uploaded, 1);
+    QCOMPARE(a.text(day), expected);
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY(Done(RunSync(a.db(), *remote, {})));
+        QVERIFY(Done(RunSync(b.db(), *remote, {})));
+    }
+    QCOMPARE(a.text(day), expected);
+    QCOMPARE(b.text(day), expected);
+    QCOMPARE(ServerTexts(*remote), (QMap<QString, QString>{{day, expected}}));
+    // Settled: the next sync is the listing alone.
+    HookedJournal counted(*remote);
+    QVERIFY(Done(RunSync(a.db(), counted, {})));
+    QCOMPARE(counted.requests, 1);
 }
 
 void SyncRadicaleTest::raceOnANewDay()
