@@ -5,6 +5,12 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <memory>
+
+namespace notes {
+class CommitSyncer;
+}
+
 class TDM : public QObject {
     Q_OBJECT
 public:
@@ -32,6 +38,8 @@ public:
 
 private:
     QString FConnectionName;
+    // Syncs the connection's commits to the disk off the window's thread.
+    std::unique_ptr<notes::CommitSyncer> FSyncer;
     bool FConnected = false;
 };
 

@@ -10,6 +10,7 @@
 // and kept there as search-bench.mdb, with its index, for later runs; delete
 // it to time the build of the index again.
 
+#include "notes/commit_syncer.h"
 #include "notes/note_database.h"
 #include "notes/note_indexer.h"
 #include "notes/note_search.h"
@@ -31,6 +32,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -166,6 +168,8 @@ void BM_BuildIndexAtFirstStart(benchmark::State& state)
         });
         notes::OpenNoteDatabase(DatabasePath(), Connection, 1000);
         NoteStore store(QSqlDatabase::database(Connection, false));
+        // As the window's connection: its commits are synced off its thread.
+        auto syncer = std::make_unique<notes::CommitSyncer>(QSqlDatabase::database(Connection, false), DatabasePath());
         const QByteArray note = Rtf(QStringLiteral("今天的记事，打字中"));
         QTimer typing;
         int keystroke = 0;
@@ -202,6 +206,7 @@ void BM_BuildIndexAtFirstStart(benchmark::State& state)
         std::sort(saves.begin(), saves.end());
         if (!saves.empty())
             state.counters["save_p99_ms"] = saves[std::min(saves.size() - 1, saves.size() * 99 / 100)];
+        syncer.reset();
         notes::CloseNoteDatabase(Connection);
     }
 }
