@@ -10,6 +10,8 @@
 #include "tests/sync/two_computers.h"
 
 #include "notes/note_connection.h"
+#include "notes/note_export.h"
+#include "notes/note_journal.h"
 #include "platform/clock.h"
 #include "sync/caldav.h"
 #include "sync/journal_mapping.h"
@@ -91,6 +93,7 @@ private slots:
     void phoneEntry();
     void ourUidUnderAnotherName_data();
     void ourUidUnderAnotherName();
+    void exportedJournalsUpload();
     void raceOnANewDay();
     void refusedToken();
     void serverStoppedHalfWay();
@@ -252,6 +255,43 @@ void SyncRadicaleTest::ourUidUnderAnotherName()
     HookedJournal counted(*remote);
     QVERIFY(Done(RunSync(a.db(), counted, {})));
     QCOMPARE(counted.requests, 1);
+}
+
+void SyncRadicaleTest::exportedJournalsUpload()
+{
+    // The journals of an exported .ics, each PUT as a resource of its own (as a
+    // user uploads them with another client), are taken by the server and
+    // reach another computer as the very notes exported.
+    const auto remote = OpenCollection(NewCollection(), Alice, Quick());
+    Computer a(QStringLiteral("a")), b(QStringLiteral("b"));
+    QVERIFY(a.store().Save(QStringLiteral("20240210"), Note(QStringLiteral("除夕 年夜饭"))));
+    QVERIFY(a.store().Save(QStringLiteral("20240211"), QByteArray("{\\rtf1\\ansi \\b 粗体\\b0 正文\\par}")));
+    const QString path = a.dir.filePath(QStringLiteral("notes.ics"));
+    const notes::ExportResult exported = notes::ExportNotes(a.db(), notes::ExportFormat::Ics, {}, {}, path);
+    QVERIFY2(exported.ok, qPrintable(exported.error));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const notes::ical::Component calendar(icalparser_parse_string(file.readAll().constData()));
+    QVERIFY(calendar);
+    int put = 0;
+    for (icalcomponent* j = icalcomponent_get_first_component(calendar.get(), ICAL_VJOURNAL_COMPONENT); j;
+         j = icalcomponent_get_next_component(calendar.get(), ICAL_VJOURNAL_COMPONENT)) {
+        notes::ical::Component one(icalcomponent_new_vcalendar());
+        icalcomponent_add_property(one.get(), icalproperty_new_version("2.0"));
+        icalcomponent_add_property(one.get(), icalproperty_new_prodid("-//Test//upload//EN"));
+        icalcomponent_add_component(one.get(), icalcomponent_new_clone(j));
+        const notes::ical::String text(icalcomponent_as_ical_string_r(one.get()));
+        const QString day = NoteStore::DayKey(notes::JournalDay(j));
+        const RemoteResult r = remote->Put(remote->HrefFor(JournalFileName(day)), QByteArray(text.get()), {});
+        QVERIFY2(r.Ok(), qPrintable(QStringLiteral("%1: HTTP %2 %3").arg(day).arg(r.httpStatus).arg(r.message)));
+        ++put;
+    }
+    QCOMPARE(put, 2);
+    const SyncReport r = RunSync(b.db(), *remote, {});
+    QVERIFY(Done(r));
+    QCOMPARE(r.downloaded, 2);
+    for (const QString& day : {QStringLiteral("20240210"), QStringLiteral("20240211")})
+        QCOMPARE(b.stored(day), a.stored(day));
 }
 
 void SyncRadicaleTest::raceOnANewDay()
