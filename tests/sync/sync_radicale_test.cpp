@@ -63,6 +63,19 @@ QMap<QString, QString> ServerTexts(RemoteJournal& remote)
     return ResourceTexts(resources);
 }
 
+// Three more rounds on both computers: the day stays as expected there, on
+// the server and on the other computer; nothing doubles.
+void KeepsTheDay(Computer& a, Computer& b, RemoteJournal& remote, const QString& day, const QString& expected)
+{
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY(Done(RunSync(a.db(), remote, {})));
+        QVERIFY(Done(RunSync(b.db(), remote, {})));
+    }
+    QCOMPARE(a.text(day), expected);
+    QCOMPARE(b.text(day), expected);
+    QCOMPARE(ServerTexts(remote), (QMap<QString, QString>{{day, expected}}));
+}
+
 // The child process: one sync of the database at argv[2] with the collection
 // at argv[3], killing itself right after the answer to request argv[4] came
 // (before the sync could write down what it did).
@@ -198,13 +211,7 @@ void SyncRadicaleTest::phoneEntry()
     QCOMPARE(r.merged, 1);
     const QString expected = QStringLiteral("除夕 年夜饭\n手机 记的 红包");
     QCOMPARE(a.text(day), expected);
-    for (int i = 0; i < 3; ++i) {
-        QVERIFY(Done(RunSync(a.db(), *remote, {})));
-        QVERIFY(Done(RunSync(b.db(), *remote, {})));
-    }
-    QCOMPARE(a.text(day), expected);
-    QCOMPARE(b.text(day), expected);
-    QCOMPARE(ServerTexts(*remote), (QMap<QString, QString>{{day, expected}}));
+    KeepsTheDay(a, b, *remote, day, expected);
 }
 
 void SyncRadicaleTest::ourUidUnderAnotherName_data()
@@ -244,13 +251,7 @@ void SyncRadicaleTest::ourUidUnderAnotherName()
     QVERIFY(Done(r));
     QCOMPARE(r.uploaded, 1);
     QCOMPARE(a.text(day), expected);
-    for (int i = 0; i < 3; ++i) {
-        QVERIFY(Done(RunSync(a.db(), *remote, {})));
-        QVERIFY(Done(RunSync(b.db(), *remote, {})));
-    }
-    QCOMPARE(a.text(day), expected);
-    QCOMPARE(b.text(day), expected);
-    QCOMPARE(ServerTexts(*remote), (QMap<QString, QString>{{day, expected}}));
+    KeepsTheDay(a, b, *remote, day, expected);
     // Settled: the next sync is the listing alone.
     HookedJournal counted(*remote);
     QVERIFY(Done(RunSync(a.db(), counted, {})));
