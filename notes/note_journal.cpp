@@ -50,10 +50,11 @@ ical::Component MakeJournal(const QString& key, const QByteArray& note, icaltime
     icalproperty_set_x_name(html, "X-ALT-DESC");
     icalproperty_add_parameter(html, icalparameter_new_fmttype("text/html"));
     icalcomponent_add_property(j, html);
+    // The RTF as a plain value of base64 text. With ENCODING=BASE64 a CalDAV
+    // server built on vobject (Radicale) cannot write the journal back and
+    // refuses it; files of earlier builds carry that parameter and read the same.
     icalproperty* rtf = icalproperty_new_x(note.toBase64().constData());
     icalproperty_set_x_name(rtf, RtfProperty);
-    icalproperty_add_parameter(rtf, icalparameter_new_encoding(ICAL_ENCODING_BASE64));
-    icalproperty_add_parameter(rtf, icalparameter_new_value(ICAL_VALUE_BINARY));
     icalcomponent_add_property(j, rtf);
     return journal;
 }

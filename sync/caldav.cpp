@@ -172,6 +172,20 @@ public:
         return a.result.Ok() ? ResultOfStatus(a.status, a.body) : a.result;
     }
 
+    RemoteResult FindUid(const QString& uid, QStringList& hrefs) override
+    {
+        hrefs.clear();
+        dav::Multistatus m;
+        const RemoteResult r =
+            ReadMultistatus(http_.Send(Report, url_, dav::UidQueryBody(uid), {{"Depth", "1"}}), m);
+        if (!r.Ok())
+            return r;
+        for (const dav::Response& resp : m.responses)
+            if (!SamePath(resp.href, path_) && (resp.status == 0 || (resp.status >= 200 && resp.status <= 299)))
+                hrefs << resp.href;
+        return r;
+    }
+
     QString HrefFor(const QString& fileName) const override { return path_ + fileName; }
 
 private:

@@ -324,6 +324,28 @@ QByteArray MultigetBody(const QStringList& hrefs)
     return out;
 }
 
+QByteArray UidQueryBody(const QString& uid)
+{
+    QByteArray out;
+    QXmlStreamWriter w(&out);
+    Start(w, "calendar-query", CalDav);
+    w.writeStartElement(Dav, QStringLiteral("prop"));
+    w.writeEmptyElement(Dav, QStringLiteral("getetag"));
+    w.writeEndElement();
+    w.writeStartElement(CalDav, QStringLiteral("filter"));
+    w.writeStartElement(CalDav, QStringLiteral("comp-filter"));
+    w.writeAttribute(QStringLiteral("name"), QStringLiteral("VCALENDAR"));
+    w.writeStartElement(CalDav, QStringLiteral("comp-filter"));
+    w.writeAttribute(QStringLiteral("name"), QStringLiteral("VJOURNAL"));
+    w.writeStartElement(CalDav, QStringLiteral("prop-filter"));
+    w.writeAttribute(QStringLiteral("name"), QStringLiteral("UID"));
+    w.writeStartElement(CalDav, QStringLiteral("text-match"));
+    w.writeAttribute(QStringLiteral("collation"), QStringLiteral("i;octet"));
+    w.writeCharacters(uid);
+    w.writeEndDocument();
+    return out;
+}
+
 QByteArray MkcalendarBody(const QString& displayName, const QString& component)
 {
     QByteArray out;

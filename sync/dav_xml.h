@@ -53,6 +53,8 @@ QUrl UrlForHref(const QUrl& base, const QString& href);
 QByteArray PropfindBody(const QStringList& davProps, const QStringList& caldavProps);
 QByteArray SyncCollectionBody(const QByteArray& syncToken);
 QByteArray MultigetBody(const QStringList& hrefs);
+// A calendar-query for the journals whose UID holds uid, asking for their ETags.
+QByteArray UidQueryBody(const QString& uid);
 QByteArray MkcalendarBody(const QString& displayName, const QString& component);
 
 } // namespace notesync::dav

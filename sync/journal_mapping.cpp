@@ -81,12 +81,6 @@ QByteArray JournalResource(const QString& dayKey, const QByteArray& note)
     icalcomponent_add_property(cal.get(), icalproperty_new_version("2.0"));
     icalcomponent_add_property(cal.get(), icalproperty_new_prodid("-//Dorvel//dorvel-calendar//ZH"));
     notes::ical::Component journal = notes::MakeJournal(dayKey, note, stamp);
-    // The RTF as a plain value of base64 text: with ENCODING=BASE64 Radicale
-    // (through vobject) cannot write the resource back and refuses the PUT.
-    if (icalproperty* rtf = notes::FindProperty(journal.get(), ICAL_X_PROPERTY, notes::RtfProperty)) {
-        icalproperty_remove_parameter_by_kind(rtf, ICAL_ENCODING_PARAMETER);
-        icalproperty_remove_parameter_by_kind(rtf, ICAL_VALUE_PARAMETER);
-    }
     icalproperty* hash = icalproperty_new_x(TextHash(Description(journal.get())).constData());
     icalproperty_set_x_name(hash, TextHashProperty);
     icalcomponent_add_property(journal.get(), hash);

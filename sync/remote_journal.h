@@ -73,6 +73,9 @@ public:
     virtual RemoteResult Put(const QString& href, const QByteArray& ics, const QByteArray& ifMatch) = 0;
     // Deletes a resource while its ETag is still ifMatch.
     virtual RemoteResult Remove(const QString& href, const QByteArray& ifMatch) = 0;
+    // The resources holding a component with that UID (a calendar-query; the
+    // server matches text, so the caller reads what it gets before trusting it).
+    virtual RemoteResult FindUid(const QString& uid, QStringList& hrefs) = 0;
     // The href of a new resource of that file name in the collection.
     virtual QString HrefFor(const QString& fileName) const = 0;
 };

@@ -1,5 +1,6 @@
 #include "sync/sync_engine.h"
 
+#include "notes/note_export.h"
 #include "notes/note_history.h"
 #include "notes/note_journal.h"
 #include "notes/note_search_text.h"
@@ -28,7 +29,8 @@
 //     row in one transaction, and only while it is still what was read (the
 //     user may type in that day meanwhile: then the day waits for the next
 //     sync). A 412 on a write means the server changed meanwhile: the day is
-//     fetched again and decided again.
+//     fetched again and decided again. A 409 (the day's UID is taken) means
+//     the day's resource is elsewhere: it is found by its UID (see Locate).
 //  6. Store the new token only when every day of its listing is done.
 //
 // Other clients' entries (another UID, as a phone app writes them) are folded
@@ -112,6 +114,7 @@ private:
     Step SaveLocal(const QString& day, const QByteArray& expected, const QByteArray& data, const SyncedDay& state,
                    const std::function<bool()>& alongside = {});
     Step Push(const QString& day, const QByteArray& note, const QByteArray& ifMatch);
+    Step Locate(const QString& day, const RemoteResult& refused);
     // Writes the day's state row on its own (no note changes with it).
     bool PutState(const QString& day, const SyncedDay& state);
     Step Check(const RemoteResult& r);
@@ -131,6 +134,7 @@ private:
     QList<ForeignEntry> FForeign;           // other clients' entries
     QMap<QString, QList<int>> FForeignOfDay; // day -> indexes into FForeign
     bool FAllDone = true;                   // no day left for the next sync
+    RemoteResult FUnsettled;                // a write refused for good: the sync ends Failed with it
 };
 
 SyncReport& Engine::Fail(const RemoteResult& r)
@@ -312,6 +316,8 @@ Engine::Step Engine::Push(const QString& day, const QByteArray& note, const QByt
     const QString href = OwnHref(day);
     const RemoteResult r = FRemote.Put(href, JournalResource(day, note), ifMatch);
     const Step step = Check(r);
+    if (step == Step::Again)
+        return r.status == RemoteStatus::UidConflict ? Locate(day, r) : Refetch(day);
     if (step != Step::Done)
         return step;
     SyncedDay state;
@@ -327,6 +333,39 @@ Engine::Step Engine::Push(const QString& day, const QByteArray& note, const QByt
     FOwn.insert(day, own);
     ++FReport.uploaded;
     return Step::Done;
+}
+
+Engine::Step Engine::Locate(const QString& day, const RemoteResult& refused)
+{
+    // The server holds the day's UID in a resource we did not take for the
+    // day's: another file name, left by an earlier program directory or copied
+    // by a client, and unchanged since our token (or holding no text when we
+    // last saw it). Servers need not say where the UID is, so a calendar-query
+    // on the UID finds it; read back, the one holding our journal of the day
+    // becomes the day's resource (its href and ETag), and the day is decided
+    // again against it like any change on the server, written with If-Match.
+    if (Cancelled()) {
+        Fail({RemoteStatus::Cancelled, 0, {}, {}});
+        return Step::Stop;
+    }
+    QStringList hrefs;
+    const RemoteResult found = FRemote.FindUid(notes::JournalUid(day), hrefs);
+    if (!found.Ok()) {
+        Fail(found);
+        return Step::Stop;
+    }
+    FOwn.remove(day);
+    for (const ForeignEntry& entry : FForeign)
+        hrefs.removeAll(entry.href); // read already, and not ours
+    if (!FetchAndRead(hrefs))
+        return Step::Stop;
+    if (FOwn.contains(day))
+        return Step::Again;
+    // Nothing of ours holds it (the server's UIDs do not match ours): the day
+    // waits, and the sync says why instead of reporting success.
+    FAllDone = false;
+    FUnsettled = refused;
+    return Step::Skip;
 }
 
 Engine::Step Engine::Refetch(const QString& day)
@@ -424,8 +463,6 @@ Engine::Step Engine::RunDayOnce(const QString& day)
         case SyncAction::Upload:
         case SyncAction::Update: {
             const Step s = Push(day, current, ifMatch);
-            if (s == Step::Again)
-                return Refetch(day);
             if (s != Step::Done)
                 return s;
             break;
@@ -488,8 +525,6 @@ Engine::Step Engine::RunDayOnce(const QString& day)
         const RemoteDay now = RemoteOf(day);
         QByteArray match = now.exists ? now.etag : occupied;
         const Step s = Push(day, current, match);
-        if (s == Step::Again)
-            return Refetch(day);
         if (s != Step::Done)
             return s;
     }
@@ -644,6 +679,8 @@ SyncReport Engine::Run()
             return FReport;
     }
 
+    if (!FUnsettled.Ok())
+        return Fail(FUnsettled);
     // 6. The token of this listing, now that all of it is done.
     if (FAllDone && !FState.SetMeta(MetaSyncToken(), QString::fromUtf8(listing.syncToken), &error))
         return FailLocal(error);

@@ -80,7 +80,8 @@ class ExportTest(unittest.TestCase):
     def test_the_stored_note_comes_back_exactly(self):
         for day, j in self.journals.items():
             prop = j["X-DORVEL-RTF"]
-            self.assertEqual(prop.params["ENCODING"], "BASE64")
+            # Plain base64 text: a CalDAV server refuses ENCODING=BASE64 on it.
+            self.assertNotIn("ENCODING", prop.params)
             raw = prop.to_ical() if hasattr(prop, "to_ical") else str(prop).encode()
             self.assertEqual(base64.b64decode(raw), NOTES[day.replace("-", "")])
 

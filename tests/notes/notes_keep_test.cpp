@@ -485,6 +485,19 @@ void NotesKeepTest::icsExportReadBackExactly()
         QCOMPARE(to.stored(it.key()), it.value());
     QVERIFY(!to.found(QStringLiteral("20240213")));
 
+    // Files of earlier builds carry the RTF with ENCODING=BASE64: read the same.
+    QVERIFY(ics.contains("\r\nX-DORVEL-RTF:"));
+    QByteArray earlier = ics;
+    earlier.replace("\r\nX-DORVEL-RTF:", "\r\nX-DORVEL-RTF;VALUE=BINARY;ENCODING=BASE64:");
+    const IcsNotes old = ReadIcsNotes(earlier);
+    QVERIFY2(old.ok, qPrintable(old.error));
+    QCOMPARE(old.notes.size(), notes.size());
+    NotesFixture fromOld(QStringLiteral("notes-test-3"));
+    QVERIFY(fromOld.ok);
+    QVERIFY(ImportNotes(fromOld.db(), old.notes, QStringLiteral("old.ics")).ok);
+    for (auto it = notes.cbegin(); it != notes.cend(); ++it)
+        QCOMPARE(fromOld.stored(it.key()), it.value());
+
     // A range takes its days only.
     QVERIFY(ExportNotes(from.db(), ExportFormat::Ics, QStringLiteral("20240211"), QStringLiteral("20240212"), out).ok);
     QCOMPARE(ReadIcsNotes(ReadAll(out)).notes.size(), 2);

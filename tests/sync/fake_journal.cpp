@@ -11,6 +11,15 @@ RemoteResult Answer(RemoteStatus status, int http)
     r.httpStatus = http;
     return r;
 }
+// The UIDs of a resource's components (one line each, unfolded as our tests write them).
+QList<QByteArray> UidsOf(const QByteArray& ics)
+{
+    QList<QByteArray> uids;
+    for (const QByteArray& line : ics.split('\n'))
+        if (line.startsWith("UID:"))
+            uids.append(line.mid(4).trimmed());
+    return uids;
+}
 } // namespace
 
 bool FakeJournal::Begin(const char* name, RemoteResult& r)
@@ -103,6 +112,11 @@ RemoteResult FakeJournal::Put(const QString& href, const QByteArray& ics, const 
     const auto it = items.constFind(href);
     if (ifMatch.isEmpty() ? it != items.cend() : (it == items.cend() || it->etag != ifMatch))
         return End(Answer(RemoteStatus::PreconditionFailed, 412));
+    // As CalDAV servers do: a UID lives in one resource of the collection.
+    for (const QByteArray& uid : UidsOf(ics))
+        for (auto other = items.cbegin(); other != items.cend(); ++other)
+            if (other.key() != href && UidsOf(other->ics).contains(uid))
+                return End(Answer(RemoteStatus::UidConflict, 409));
     Store(href, ics);
     r.httpStatus = 201;
     r.etag = items.value(href).etag;
@@ -121,5 +135,20 @@ RemoteResult FakeJournal::Remove(const QString& href, const QByteArray& ifMatch)
         return End(Answer(RemoteStatus::PreconditionFailed, 412));
     Drop(href);
     r.httpStatus = 204;
+    return End(r);
+}
+
+RemoteResult FakeJournal::FindUid(const QString& uid, QStringList& hrefs)
+{
+    RemoteResult r;
+    if (!Begin("find", r))
+        return r;
+    hrefs.clear();
+    for (auto it = items.cbegin(); it != items.cend(); ++it)
+        for (const QByteArray& held : UidsOf(it->ics))
+            if (held.contains(uid.toUtf8())) {
+                hrefs.append(it.key());
+                break;
+            }
     return End(r);
 }

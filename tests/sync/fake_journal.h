@@ -1,6 +1,6 @@
 #pragma once
 // A collection in memory, as the sync sees a CalDAV server: ETags, If-Match
-// and If-None-Match, sync tokens (optional, and invalidated on demand), and a
+// and If-None-Match, one resource per UID (409 otherwise), sync tokens (optional, and invalidated on demand), and a
 // hook before every request to make it fail or to change the collection
 // meanwhile, as another client would.
 
@@ -21,9 +21,10 @@ public:
     notesync::RemoteResult Fetch(const QStringList& hrefs, QList<notesync::RemoteResource>& out) override;
     notesync::RemoteResult Put(const QString& href, const QByteArray& ics, const QByteArray& ifMatch) override;
     notesync::RemoteResult Remove(const QString& href, const QByteArray& ifMatch) override;
+    notesync::RemoteResult FindUid(const QString& uid, QStringList& hrefs) override;
     QString HrefFor(const QString& fileName) const override { return QStringLiteral("/cal/") + fileName; }
 
-    // As another client writes: no precondition.
+    // As another client writes: no precondition, no check of the UIDs.
     void Store(const QString& href, const QByteArray& ics);
     void Drop(const QString& href);
     // Every token given so far is refused from now on.

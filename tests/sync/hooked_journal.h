@@ -32,6 +32,10 @@ public:
     {
         return Around("delete", [&] { return FInner.Remove(href, ifMatch); });
     }
+    notesync::RemoteResult FindUid(const QString& uid, QStringList& hrefs) override
+    {
+        return Around("find", [&] { return FInner.FindUid(uid, hrefs); });
+    }
     QString HrefFor(const QString& fileName) const override { return FInner.HrefFor(fileName); }
 
 private:

@@ -10,5 +10,10 @@ public:
     notesync::RemoteResult Fetch(const QStringList&, QList<notesync::RemoteResource>&) override { return {}; }
     notesync::RemoteResult Put(const QString&, const QByteArray&, const QByteArray&) override { return {}; }
     notesync::RemoteResult Remove(const QString&, const QByteArray&) override { return {}; }
+    notesync::RemoteResult FindUid(const QString&, QStringList& hrefs) override
+    {
+        hrefs.clear();
+        return {};
+    }
     QString HrefFor(const QString& fileName) const override { return fileName; }
 };

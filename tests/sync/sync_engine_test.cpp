@@ -419,6 +419,48 @@ private slots:
         QVERIFY(server.items.contains(QStringLiteral("/cal/event.ics")));
     }
 
+    void ourUidAtAnotherResource_data()
+    {
+        // The server refuses our day's resource (409) because the day's UID
+        // is held elsewhere, in a resource the listing since our token does not show.
+        QTest::addColumn<bool>("journal"); // there as our journal (empty), or in a task of another client
+        QTest::newRow("our journal under another name") << true;
+        QTest::newRow("a task with our UID") << false;
+    }
+    void ourUidAtAnotherResource()
+    {
+        QFETCH(bool, journal);
+        FakeJournal server;
+        Computer a(QStringLiteral("a"));
+        const QString elsewhere = QStringLiteral("/cal/copied.ics");
+        const QByteArray task = QStringLiteral(
+            "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Other//EN\r\nBEGIN:VTODO\r\n"
+            "UID:note-20240210@dorvel-calendar\r\nSUMMARY:待办\r\nEND:VTODO\r\nEND:VCALENDAR\r\n").toUtf8();
+        server.Store(elsewhere, journal ? JournalResource(Day1, {}) : task);
+        QVERIFY(Done(a.sync(server)));
+        a.write(Day1, QStringLiteral("本机 写的"));
+        a.write(Day2, QStringLiteral("另一天"));
+        const SyncReport r = a.sync(server);
+        if (!journal) {
+            // Nothing of ours to adopt: the sync says so, the rest is done, nothing is lost.
+            QCOMPARE(int(r.outcome), int(SyncReport::Outcome::Failed));
+            QCOMPARE(r.failure, RemoteStatus::UidConflict);
+            QVERIFY(!r.error.isEmpty());
+            QCOMPARE(a.text(Day1), QStringLiteral("本机 写的"));
+            QCOMPARE(ServerTexts(server), (QMap<QString, QString>{{Day2, QStringLiteral("另一天")}}));
+            QCOMPARE(server.items.value(elsewhere).ics, task);
+            return;
+        }
+        QVERIFY(Done(r));
+        QCOMPARE(r.uploaded, 2);
+        QVERIFY(!server.items.contains(QStringLiteral("/cal/20240210.ics")));
+        QCOMPARE(ParseJournalResource(server.items.value(elsewhere).ics).day, Day1);
+        QCOMPARE(ServerTexts(server), a.texts());
+        server.requests = 0;
+        QVERIFY(Done(a.sync(server)));
+        QCOMPARE(server.requests, 1);
+    }
+
     void descriptionEditedElsewhere()
     {
         // Another client edits DESCRIPTION only and keeps our other lines: the

@@ -10,6 +10,8 @@
 #include "tests/sync/two_computers.h"
 
 #include "notes/note_connection.h"
+#include "notes/note_export.h"
+#include "notes/note_journal.h"
 #include "platform/clock.h"
 #include "sync/caldav.h"
 #include "sync/journal_mapping.h"
@@ -89,6 +91,9 @@ private slots:
     void initTestCase();
     void twoComputers();
     void phoneEntry();
+    void ourUidUnderAnotherName_data();
+    void ourUidUnderAnotherName();
+    void exportedJournalsUpload();
     void raceOnANewDay();
     void refusedToken();
     void serverStoppedHalfWay();
@@ -200,6 +205,93 @@ void SyncRadicaleTest::phoneEntry()
     QCOMPARE(a.text(day), expected);
     QCOMPARE(b.text(day), expected);
     QCOMPARE(ServerTexts(*remote), (QMap<QString, QString>{{day, expected}}));
+}
+
+void SyncRadicaleTest::ourUidUnderAnotherName_data()
+{
+    // The day's journal (our UID) under another file name, as an earlier
+    // program directory or a client that copied it left it. The server refuses
+    // a second resource with that UID: that resource is the day's.
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("there");    // its text
+    QTest::addColumn<bool>("listedBefore"); // listed by an earlier sync, when the day had no note here
+    QTest::addColumn<QString>("expected");
+    const QString here = QStringLiteral("本机 写的");
+    const QString both = QStringLiteral("服务器上 早先的\n—— 本机修改 (2024-02-12 09:30) ——\n本机 写的");
+    QTest::newRow("another name") << QStringLiteral("copied-20240215.ics") << QStringLiteral("服务器上 早先的")
+                                  << false << both;
+    QTest::newRow("named by its UID") << QStringLiteral("note-20240215@dorvel-calendar.ics")
+                                      << QStringLiteral("服务器上 早先的") << false << both;
+    QTest::newRow("emptied there, unchanged since the last sync")
+        << QStringLiteral("copied-20240215.ics") << QString() << true << here;
+}
+
+void SyncRadicaleTest::ourUidUnderAnotherName()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QString, there);
+    QFETCH(bool, listedBefore);
+    QFETCH(QString, expected);
+    const auto remote = OpenCollection(NewCollection(), Alice, Quick());
+    Computer a(QStringLiteral("a")), b(QStringLiteral("b"));
+    const QString day = QStringLiteral("20240215");
+    const QString elsewhere = remote->HrefFor(fileName);
+    QVERIFY(remote->Put(elsewhere, JournalResource(day, there.isEmpty() ? QByteArray() : Note(there)), {}).Ok());
+    if (listedBefore)
+        QVERIFY(Done(RunSync(a.db(), *remote, {})));
+    a.write(day, QStringLiteral("本机 写的"));
+    const SyncReport r = RunSync(a.db(), *remote, {});
+    QVERIFY(Done(r));
+    QCOMPARE(r.uploaded, 1);
+    QCOMPARE(a.text(day), expected);
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY(Done(RunSync(a.db(), *remote, {})));
+        QVERIFY(Done(RunSync(b.db(), *remote, {})));
+    }
+    QCOMPARE(a.text(day), expected);
+    QCOMPARE(b.text(day), expected);
+    QCOMPARE(ServerTexts(*remote), (QMap<QString, QString>{{day, expected}}));
+    // Settled: the next sync is the listing alone.
+    HookedJournal counted(*remote);
+    QVERIFY(Done(RunSync(a.db(), counted, {})));
+    QCOMPARE(counted.requests, 1);
+}
+
+void SyncRadicaleTest::exportedJournalsUpload()
+{
+    // The journals of an exported .ics, each PUT as a resource of its own (as a
+    // user uploads them with another client), are taken by the server and
+    // reach another computer as the very notes exported.
+    const auto remote = OpenCollection(NewCollection(), Alice, Quick());
+    Computer a(QStringLiteral("a")), b(QStringLiteral("b"));
+    QVERIFY(a.store().Save(QStringLiteral("20240210"), Note(QStringLiteral("除夕 年夜饭"))));
+    QVERIFY(a.store().Save(QStringLiteral("20240211"), QByteArray("{\\rtf1\\ansi \\b 粗体\\b0 正文\\par}")));
+    const QString path = a.dir.filePath(QStringLiteral("notes.ics"));
+    const notes::ExportResult exported = notes::ExportNotes(a.db(), notes::ExportFormat::Ics, {}, {}, path);
+    QVERIFY2(exported.ok, qPrintable(exported.error));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const notes::ical::Component calendar(icalparser_parse_string(file.readAll().constData()));
+    QVERIFY(calendar);
+    int put = 0;
+    for (icalcomponent* j = icalcomponent_get_first_component(calendar.get(), ICAL_VJOURNAL_COMPONENT); j;
+         j = icalcomponent_get_next_component(calendar.get(), ICAL_VJOURNAL_COMPONENT)) {
+        notes::ical::Component one(icalcomponent_new_vcalendar());
+        icalcomponent_add_property(one.get(), icalproperty_new_version("2.0"));
+        icalcomponent_add_property(one.get(), icalproperty_new_prodid("-//Test//upload//EN"));
+        icalcomponent_add_component(one.get(), icalcomponent_new_clone(j));
+        const notes::ical::String text(icalcomponent_as_ical_string_r(one.get()));
+        const QString day = NoteStore::DayKey(notes::JournalDay(j));
+        const RemoteResult r = remote->Put(remote->HrefFor(JournalFileName(day)), QByteArray(text.get()), {});
+        QVERIFY2(r.Ok(), qPrintable(QStringLiteral("%1: HTTP %2 %3").arg(day).arg(r.httpStatus).arg(r.message)));
+        ++put;
+    }
+    QCOMPARE(put, 2);
+    const SyncReport r = RunSync(b.db(), *remote, {});
+    QVERIFY(Done(r));
+    QCOMPARE(r.downloaded, 2);
+    for (const QString& day : {QStringLiteral("20240210"), QStringLiteral("20240211")})
+        QCOMPARE(b.stored(day), a.stored(day));
 }
 
 void SyncRadicaleTest::raceOnANewDay()
