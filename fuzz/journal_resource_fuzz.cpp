@@ -20,6 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     if (r.own && (!NoteStore::IsDayKey(r.day) || !r.foreign.isEmpty()))
         std::abort();
+    if (!r.others.isEmpty() && (!r.own || !platform::NoteHasText(r.others)))
+        std::abort();
     for (auto it = r.foreign.cbegin(); it != r.foreign.cend(); ++it)
         if (!NoteStore::IsDayKey(it.key()) || !platform::NoteHasText(it.value()))
             std::abort();

@@ -99,29 +99,37 @@ ParsedResource ParseJournalResource(const QByteArray& ics)
     if (!root || icalcomponent_isa(root.get()) != ICAL_VCALENDAR_COMPONENT)
         return Refused(QStringLiteral("不是 iCalendar 日历"));
     ParsedResource r;
+    const auto join = [](QByteArray& text, const QByteArray& note) {
+        text = text.isEmpty() ? note : notes::JoinNotes(text, {}, note);
+    };
     for (icalcomponent* j = icalcomponent_get_first_component(root.get(), ICAL_VJOURNAL_COMPONENT); j;
          j = icalcomponent_get_next_component(root.get(), ICAL_VJOURNAL_COMPONENT)) {
         const char* uid = icalcomponent_get_uid(j);
         const QString ownDay = DayOfUid(uid ? QString::fromUtf8(uid) : QString());
-        if (!ownDay.isEmpty()) {
-            // Ours: the day of the UID, whatever else the resource holds (a
-            // journal of another client before it is not read either).
-            r.ok = true;
+        if (!ownDay.isEmpty() && !r.own) {
+            // Ours: the resource is the day of the UID.
             r.own = true;
-            r.foreign.clear();
             r.day = ownDay;
             r.note = OwnNote(j);
-            return r;
+            continue;
         }
+        const QByteArray note = notes::JournalNote(j);
+        const bool hasText = platform::NoteHasText(note);
+        if (hasText)
+            join(r.others, note);
         const QDate day = notes::JournalDay(j);
         if (!day.isValid() || day.year() < 1 || day.year() > 9999)
             continue;
         r.ok = true;
-        const QByteArray note = notes::JournalNote(j);
-        if (!platform::NoteHasText(note))
-            continue;
-        QByteArray& text = r.foreign[NoteStore::DayKey(day)];
-        text = text.isEmpty() ? note : notes::JoinNotes(text, {}, note);
+        if (hasText)
+            join(r.foreign[NoteStore::DayKey(day)], note);
+    }
+    if (r.own) {
+        // The other journals go with our day, not with days of their own.
+        r.ok = true;
+        r.foreign.clear();
+    } else {
+        r.others.clear();
     }
     if (!r.ok)
         r.error = QStringLiteral("没有带日期的记事（VJOURNAL）");

@@ -39,11 +39,16 @@ struct ParsedResource {
     bool own = false;      // one of our days' resources (our UID)
     QString day;           // own: the day key of the UID
     QByteArray note;       // own: the note it holds; empty when it holds no text
+    // own: the text of the other journals the resource holds besides ours (an
+    // odd client or a hand edit put them there), joined in order; they belong
+    // to the resource's day whatever their DTSTART. Empty when none has text.
+    QByteArray others;
     QMap<QString, QByteArray> foreign; // another client's: day key -> its journals' text of that day
 };
-// Reads a resource of the collection. Another client's resource (other UIDs)
-// gives its journals' notes by the day of their DTSTART, those of one day
-// joined in order; journals without text are left out.
+// Reads a resource of the collection. Ours is the first journal with one of
+// our UIDs. Another client's resource (other UIDs) gives its journals' notes
+// by the day of their DTSTART, those of one day joined in order; journals
+// without text are left out.
 ParsedResource ParseJournalResource(const QByteArray& ics);
 
 } // namespace notesync

@@ -36,7 +36,9 @@
 // Other clients' entries (another UID, as a phone app writes them) are folded
 // into the day's note, the day is pushed, and then the entry is deleted with
 // If-Match. Folding skips a text the note already holds, so an interrupted
-// sync that runs again doubles nothing.
+// sync that runs again doubles nothing. Other journals found inside one of our
+// own day resources are folded into that day the same way; the day's push
+// (If-Match) writes the resource back with our journal alone.
 
 namespace notesync {
 
@@ -50,7 +52,7 @@ struct ForeignEntry {
     QByteArray etag;
     QMap<QString, QByteArray> notes; // day -> its text
     int daysLeft = 0;                // days not yet folded in; deleted at 0
-    bool keep = false;               // replaced by our own resource: not deleted
+    bool keep = false;               // inside our own resource: rewritten by the day's push, not deleted
 };
 
 struct OwnEntry {
@@ -158,22 +160,26 @@ void Engine::Classify(const QString& href, const QByteArray& etag, const QByteAr
     if (!parsed.ok)
         return; // not a journal of a day (an event, a task, damaged): left alone
     if (parsed.own) {
+        const auto fold = [&](const QString& at, const QByteArray& itsEtag, const QByteArray& text, bool keep) {
+            FForeignOfDay[parsed.day].append(int(FForeign.size()));
+            FForeign.append(ForeignEntry{at, itsEtag, {{parsed.day, text}}, 1, keep});
+        };
+        // Other journals inside our resource (an odd client, a hand edit) are
+        // folded into the day like another client's entry; the day's push
+        // then writes the resource back with our journal alone.
+        if (!parsed.others.isEmpty())
+            fold(href, etag, parsed.others, true);
         // Two of our resources for one day: the one last synced, or the one
         // at the day's own file name, is ours; the other is folded in.
         const auto it = FOwn.constFind(parsed.day);
         const bool preferred = href == OwnHref(parsed.day);
         if (it == FOwn.cend() || (preferred && it->href != href)) {
-            if (it != FOwn.cend()) {
-                ForeignEntry other{it->href, it->etag, {{parsed.day, it->note}}, 1, false};
-                FForeignOfDay[parsed.day].append(int(FForeign.size()));
-                FForeign.append(other);
-            }
+            if (it != FOwn.cend())
+                fold(it->href, it->etag, it->note, false);
             FOwn.insert(parsed.day, OwnEntry{href, etag, parsed.note});
             return;
         }
-        ForeignEntry other{href, etag, {{parsed.day, parsed.note}}, 1, false};
-        FForeignOfDay[parsed.day].append(int(FForeign.size()));
-        FForeign.append(other);
+        fold(href, etag, parsed.note, false);
         return;
     }
     ForeignEntry entry{href, etag, parsed.foreign, int(parsed.foreign.size()), false};
@@ -402,9 +408,15 @@ Engine::Step Engine::RunDayOnce(const QString& day)
             occupied = FForeign[i].etag;
     const QByteArray ifMatch = remote.exists ? remote.etag : occupied;
 
+    // Other journals inside our own resource: their text lives nowhere else.
+    bool othersInside = false;
+    for (const int i : FForeignOfDay.value(day))
+        othersInside = othersInside || (FForeign[i].keep && FForeign[i].href == own.href);
+
     const SyncDecision first = Decide(last, LocalOf(current), remote);
     const bool remoteToLocal = first.action != SyncAction::Upload && first.action != SyncAction::Update
-                               && first.action != SyncAction::Conflict;
+                               && first.action != SyncAction::Conflict
+                               && !(othersInside && first.action == SyncAction::DeleteRemote);
 
     // The server's side of the day first, when that is all there is to do.
     SyncDecision decision = first;
@@ -500,6 +512,11 @@ Engine::Step Engine::RunDayOnce(const QString& day)
         remote = RemoteOf(day);
         SyncDecision again = Decide(FLast.value(day), LocalOf(current), remote);
         decision = again;
+        // Our resource is written back with our journal alone, also when the
+        // note already held the other journals' text.
+        if (othersInside && (decision.action == SyncAction::Nothing || decision.action == SyncAction::Record)
+            && platform::NoteHasText(current))
+            decision.action = SyncAction::Update;
     }
 
     if (decision.action == SyncAction::Conflict) {
@@ -535,7 +552,7 @@ Engine::Step Engine::RunDayOnce(const QString& day)
         if (!entry.notes.contains(day))
             continue;
         entry.notes.remove(day);
-        if (--entry.daysLeft > 0)
+        if (--entry.daysLeft > 0 || entry.keep)
             continue;
         if (entry.href == OwnHref(day) && FOwn.contains(day) && FOwn.value(day).href == entry.href)
             continue; // replaced by our own resource

@@ -390,6 +390,53 @@ private slots:
         QCOMPARE(ServerTexts(server), (QMap<QString, QString>{{Day1, expected}}));
     }
 
+    void otherJournalInsideOurResource_data()
+    {
+        QTest::addColumn<QString>("local");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("a text of its own") << QStringLiteral("本机 记事")
+                                           << QStringLiteral("本机 记事\n另一个 客户端 写的");
+        QTest::newRow("a text the note holds") << QStringLiteral("另一个 客户端 写的\n本机 记事")
+                                               << QStringLiteral("另一个 客户端 写的\n本机 记事");
+    }
+    void otherJournalInsideOurResource()
+    {
+        // Another client (or a hand edit) adds its own journal to our day's
+        // resource: its text joins the day's note once, the earlier note is in
+        // the history, and the resource is written back holding ours alone.
+        QFETCH(QString, local);
+        QFETCH(QString, expected);
+        FakeJournal server;
+        Computer a(QStringLiteral("a")), b(QStringLiteral("b"));
+        a.write(Day1, local);
+        QVERIFY(Done(a.sync(server)));
+        QVERIFY(Done(b.sync(server)));
+        const QString href = QStringLiteral("/cal/20240210.ics");
+        QByteArray ics = server.items.value(href).ics;
+        QVERIFY(ics.endsWith("END:VCALENDAR\r\n"));
+        ics.insert(ics.size() - qsizetype(qstrlen("END:VCALENDAR\r\n")),
+                   QStringLiteral("BEGIN:VJOURNAL\r\nUID:odd-client-1\r\nDTSTART;VALUE=DATE:20240301\r\n"
+                                  "DESCRIPTION:另一个 客户端 写的\r\nEND:VJOURNAL\r\n").toUtf8());
+        server.Store(href, ics);
+        QCOMPARE(ServerTexts(server).value(QStringLiteral("inside:") + Day1), QStringLiteral("另一个 客户端 写的"));
+
+        const SyncReport r = b.sync(server);
+        QVERIFY(Done(r));
+        QCOMPARE(r.merged, 1);
+        QCOMPARE(b.text(Day1), expected);
+        if (expected != local)
+            QCOMPARE(TextOf(notes::NoteHistory(b.db()).Versions(Day1).value(0).data), local);
+        QCOMPARE(server.items.keys(), QStringList{href});
+        QCOMPARE(ServerTexts(server), (QMap<QString, QString>{{Day1, expected}}));
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(Done(a.sync(server)));
+            QVERIFY(Done(b.sync(server)));
+        }
+        QCOMPARE(a.text(Day1), expected);
+        QCOMPARE(b.texts(), a.texts());
+        QCOMPARE(ServerTexts(server), (QMap<QString, QString>{{Day1, expected}}));
+    }
+
     void otherClientsEntryOverTwoDays()
     {
         // One resource with journals of two days (and an event, left alone):

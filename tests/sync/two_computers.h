@@ -30,7 +30,8 @@ inline QByteArray PhoneEntry(const QString& uid, const QString& date, const QStr
         .toUtf8();
 }
 
-// The texts the resources hold: ours by day, other clients' entries by "other:" and day.
+// The texts the resources hold: ours by day, other clients' entries by "other:"
+// and day, other journals inside one of ours by "inside:" and day.
 inline QMap<QString, QString> ResourceTexts(const QList<QByteArray>& resources)
 {
     QMap<QString, QString> texts;
@@ -38,6 +39,8 @@ inline QMap<QString, QString> ResourceTexts(const QList<QByteArray>& resources)
         const notesync::ParsedResource p = notesync::ParseJournalResource(ics);
         if (p.own)
             texts.insert(p.day, TextOf(p.note));
+        if (!p.others.isEmpty())
+            texts.insert(QStringLiteral("inside:") + p.day, TextOf(p.others));
         for (auto f = p.foreign.cbegin(); f != p.foreign.cend(); ++f)
             texts.insert(QStringLiteral("other:") + f.key(), TextOf(f.value()));
     }
