@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -122,19 +123,28 @@ struct SyncedProgram {
     }
 
     // Runs the event loop until the sync started at show has ended.
-    bool WaitForSync(int timeoutMs, const std::function<void()>& tick = {})
+    bool WaitForSync(int timeoutMs)
     {
+        // The event loop sleeps until there is something to do, as the
+        // program's does (a loop of processEvents would keep a core busy and
+        // take it from the sync); the state is looked at every 20 ms.
+        QEventLoop loop;
+        QTimer look;
         QElapsedTimer t;
         t.start();
-        while (t.elapsed() < timeoutMs) {
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
-            if (tick)
-                tick();
+        bool ok = false;
+        QObject::connect(&look, &QTimer::timeout, [&] {
             const notesync::SyncState& s = MainFrm->FSyncRunner->State();
-            if (!s.running && (s.lastSuccess.isValid() || !s.lastError.isEmpty()))
-                return s.lastError.isEmpty();
-        }
-        return false;
+            if (!s.running && (s.lastSuccess.isValid() || !s.lastError.isEmpty())) {
+                ok = s.lastError.isEmpty();
+                loop.quit();
+            } else if (t.elapsed() >= timeoutMs) {
+                loop.quit();
+            }
+        });
+        look.start(20);
+        loop.exec();
+        return ok;
     }
 };
 

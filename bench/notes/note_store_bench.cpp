@@ -1,10 +1,13 @@
-// A note is saved at every keystroke: what one save and one load cost on a real
-// database file, for notes of 1 KB, 20 KB and 200 KB of RTF. Each iteration is
-// timed on its own so the median and the 99th percentile can be reported. Also
+// A note is saved at every keystroke: what one save (with its search text) and
+// one load cost on a real database file, for notes of 1 KB, 20 KB and 200 KB of
+// RTF. Each iteration is timed on its own so the median and the 99th
+// percentile can be reported. Also
 // what the main window adds to a month step: the one query of the shown
 // month's notes and the look at their text that tells which days get a dot.
 
 #include "app/calendar_marks.h"
+#include "notes/commit_syncer.h"
+#include "notes/note_schema.h"
 #include "notes/note_store.h"
 #include "platform/rtf.h"
 
@@ -19,6 +22,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -54,6 +58,8 @@ struct Db {
         q.exec(QStringLiteral("create index UserCon_conIndex on UserCon (conIndex)"));
         q.exec(QStringLiteral("pragma journal_mode=WAL"));
         q.exec(QStringLiteral("pragma synchronous=FULL"));
+        // The search text and its index, kept in step by every save.
+        notes::EnsureSchema(db);
         // A year of other notes, so the key lookup is not on an empty table.
         for (int d = 0; d < 365; ++d)
             NoteStore(db).Save(QStringLiteral("2023%1").arg(d + 1000), QByteArray(2000, 'x'));
@@ -75,12 +81,17 @@ void report(benchmark::State& state, std::vector<double>& us)
     state.counters["p99_us"] = us[std::min(us.size() - 1, us.size() * 99 / 100)];
 }
 
+// The second argument: 1 for the window's connection, whose commits a thread
+// of their own syncs to the disk; 0 for a connection that syncs in its commit.
 void BM_SaveDayNote(benchmark::State& state)
 {
     Db db;
     QTextDocument doc;
     fillDocument(doc, int(state.range(0)));
     NoteStore store(db.db);
+    std::unique_ptr<notes::CommitSyncer> syncer;
+    if (state.range(1))
+        syncer = std::make_unique<notes::CommitSyncer>(db.db, db.dir.filePath(QStringLiteral("UserData.mdb")));
     std::vector<double> us;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
@@ -135,7 +146,7 @@ void BM_MonthNoteMarks(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_MonthNoteMarks)->Arg(1 << 10)->Arg(20 << 10)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveDayNote)->Arg(1 << 10)->Arg(20 << 10)->Arg(200 << 10)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveDayNote)->ArgsProduct({{1 << 10, 20 << 10, 200 << 10}, {0, 1}})->ArgNames({"rtf", "window"})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoadDayNote)->Arg(1 << 10)->Arg(20 << 10)->Arg(200 << 10)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
