@@ -356,7 +356,8 @@ Engine::Step Engine::Locate(const QString& day, const RemoteResult& refused)
     }
     QStringList hrefs;
     const RemoteResult found = FRemote.FindUid(notes::JournalUid(day), hrefs);
-    if (!found.Ok()) {
+    const bool queryRefused = found.status == RemoteStatus::Forbidden || found.status == RemoteStatus::BadResponse;
+    if (!found.Ok() && !queryRefused) {
         Fail(found);
         return Step::Stop;
     }
@@ -367,10 +368,12 @@ Engine::Step Engine::Locate(const QString& day, const RemoteResult& refused)
         return Step::Stop;
     if (FOwn.contains(day))
         return Step::Again;
-    // Nothing of ours holds it (the server's UIDs do not match ours): the day
-    // waits, and the sync says why instead of reporting success.
+    // Nothing of ours holds it (the server's UIDs do not match ours, or it
+    // cannot search them): the day waits, the other days go on, and the sync
+    // says why instead of reporting success.
     FAllDone = false;
     FUnsettled = refused;
+    FUnsettled.message = QStringLiteral("服务器上已有同一天的另一条记事（%1），这一天暂未同步").arg(day);
     return Step::Skip;
 }
 

@@ -471,31 +471,42 @@ private slots:
         // The server refuses our day's resource (409) because the day's UID
         // is held elsewhere, in a resource the listing since our token does not show.
         QTest::addColumn<bool>("journal"); // there as our journal (empty), or in a task of another client
-        QTest::newRow("our journal under another name") << true;
-        QTest::newRow("a task with our UID") << false;
+        QTest::addColumn<bool>("searchable"); // the server answers the query on the UID
+        QTest::newRow("our journal under another name") << true << true;
+        QTest::newRow("a task with our UID") << false << true;
+        QTest::newRow("a server that refuses the query") << true << false;
     }
     void ourUidAtAnotherResource()
     {
         QFETCH(bool, journal);
+        QFETCH(bool, searchable);
         FakeJournal server;
+        server.before = [&](int, const char* name) {
+            return !searchable && qstrcmp(name, "find") == 0
+                       ? RemoteResult{RemoteStatus::Forbidden, 501, {}, QStringLiteral("服务器拒绝了请求（HTTP 501）")}
+                       : RemoteResult{};
+        };
         Computer a(QStringLiteral("a"));
         const QString elsewhere = QStringLiteral("/cal/copied.ics");
         const QByteArray task = QStringLiteral(
             "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Other//EN\r\nBEGIN:VTODO\r\n"
             "UID:note-20240210@dorvel-calendar\r\nSUMMARY:待办\r\nEND:VTODO\r\nEND:VCALENDAR\r\n").toUtf8();
         server.Store(elsewhere, journal ? JournalResource(Day1, {}) : task);
+        const QByteArray before = server.items.value(elsewhere).ics;
         QVERIFY(Done(a.sync(server)));
         a.write(Day1, QStringLiteral("本机 写的"));
         a.write(Day2, QStringLiteral("另一天"));
         const SyncReport r = a.sync(server);
-        if (!journal) {
-            // Nothing of ours to adopt: the sync says so, the rest is done, nothing is lost.
+        if (!journal || !searchable) {
+            // Nothing of ours to adopt (or no way to search): the sync says so
+            // and which day, the rest is done, nothing is lost.
             QCOMPARE(int(r.outcome), int(SyncReport::Outcome::Failed));
             QCOMPARE(r.failure, RemoteStatus::UidConflict);
-            QVERIFY(!r.error.isEmpty());
+            QVERIFY2(r.error.contains(Day1), qPrintable(r.error));
             QCOMPARE(a.text(Day1), QStringLiteral("本机 写的"));
-            QCOMPARE(ServerTexts(server), (QMap<QString, QString>{{Day2, QStringLiteral("另一天")}}));
-            QCOMPARE(server.items.value(elsewhere).ics, task);
+            QCOMPARE(ServerTexts(server).value(Day2), QStringLiteral("另一天"));
+            QCOMPARE(server.items.size(), 2);
+            QCOMPARE(server.items.value(elsewhere).ics, before);
             return;
         }
         QVERIFY(Done(r));
