@@ -227,14 +227,18 @@ void SyncRunner::Work(const std::shared_ptr<Shared>& shared, const SyncAccount& 
             }
         }
     }
+    // Idle before the window hears of the end: once it has, it may start the
+    // next sync, whose busy flag this thread must not clear afterwards.
+    {
+        std::lock_guard lock(shared->mutex);
+        shared->busy = false;
+        shared->lastOutcome = report.outcome;
+        shared->changed.notify_all();
+    }
     shared->Post([shared, report] {
         if (SyncRunner* runner = shared->runner)
             runner->Ended(report);
     });
-    std::lock_guard lock(shared->mutex);
-    shared->busy = false;
-    shared->lastOutcome = report.outcome;
-    shared->changed.notify_all();
 }
 
 void SyncRunner::Ended(const SyncReport& report)
@@ -305,24 +309,28 @@ bool SyncRunner::Shutdown()
     FQuietTimer->stop();
     FPeriodicTimer->stop();
     FRetryTimer->stop();
-    const bool unsynced = FChanged;
+    QElapsedTimer waited;
+    waited.start();
+    // Most of the time for the syncs to end by themselves, the rest for them to stop.
+    const int ownTime = FTimings.closeWaitMs * 5 / 6;
+    // A sync in hand may not have seen the last change: it ends first, then
+    // one more sync takes the change, within the same time.
+    if (FState.running && FChanged && WaitIdle(ownTime))
+        FState.running = false;
     if (FChanged && !FState.running && FState.enabled && !FState.needsPassword)
         Start();
+    const bool unsynced = FChanged;
     FShutDown = true;
     if (!FState.running)
         return !unsynced;
-    // Most of the time for the sync to end by itself, the rest for it to stop.
-    QElapsedTimer waited;
-    waited.start();
-    const int ownTime = FTimings.closeWaitMs * 5 / 6;
-    bool idle = WaitIdle(ownTime);
+    bool idle = WaitIdle(ownTime - int(waited.elapsed()));
     if (!idle) {
         FShared->cancel = true;
         idle = WaitIdle(FTimings.closeWaitMs - int(waited.elapsed()));
     }
     FState.running = !idle;
     std::lock_guard lock(FShared->mutex);
-    return idle && FShared->lastOutcome == SyncReport::Outcome::Done;
+    return idle && !unsynced && FShared->lastOutcome == SyncReport::Outcome::Done;
 }
 
 } // namespace notesync

@@ -266,13 +266,25 @@ private slots:
         QVERIFY(ended.wait(5000));
         QVERIFY(runner->Shutdown()); // nothing changed: no sync
         QCOMPARE(FFake->runs.load(), 1);
-        auto second = MakeRunner();
+        auto second = MakeRunner(10000);
         QSignalSpy ended2(second.get(), &notesync::SyncRunner::SyncEnded);
         second->SetAccount(Account(), QStringLiteral("pw"));
         QVERIFY(ended2.wait(5000));
         second->NoteChanged();
         QVERIFY(second->Shutdown());
         QCOMPARE(FFake->runs.load(), 3);
+    }
+
+    void changeDuringASyncIsSyncedAtClose()
+    {
+        FFake->during = [](const notesync::SyncOptions&) { QThread::msleep(150); };
+        auto runner = MakeRunner(10000);
+        runner->SetAccount(Account(), QStringLiteral("pw"));
+        QTRY_COMPARE(FFake->running.load(), 1);
+        runner->NoteChanged(); // the sync in hand may have read the note before
+        QVERIFY(runner->Shutdown());
+        QCOMPARE(FFake->runs.load(), 2);
+        QCOMPARE(FFake->mostAtOnce.load(), 1);
     }
 
     void waitsWhileAnotherSyncHoldsTheDatabase()
@@ -293,7 +305,7 @@ private slots:
 
     void goingWithChangesTellsNoOne()
     {
-        auto runner = MakeRunner();
+        auto runner = MakeRunner(10000);
         QSignalSpy ended(runner.get(), &notesync::SyncRunner::SyncEnded);
         runner->SetAccount(Account(), QStringLiteral("pw"));
         QVERIFY(ended.wait(5000));
@@ -325,7 +337,9 @@ private:
         return a;
     }
 
-    std::unique_ptr<notesync::SyncRunner> MakeRunner()
+    // closeWaitMs: the close's time for its last sync. The tests of what the
+    // close syncs give it ample time, so that a loaded machine cannot cut it short.
+    std::unique_ptr<notesync::SyncRunner> MakeRunner(int closeWaitMs = 600)
     {
         auto fake = FFake;
         auto runner = std::make_unique<notesync::SyncRunner>(
@@ -339,7 +353,7 @@ private:
         notesync::SyncTimings timings;
         timings.quietMs = 150;
         timings.retryMs = {200, 400};
-        timings.closeWaitMs = 600;
+        timings.closeWaitMs = closeWaitMs;
         runner->SetTimings(timings);
         return runner;
     }
