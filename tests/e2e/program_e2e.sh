@@ -14,6 +14,22 @@ cat > "$work/session.sh" <<'SESSION'
 set -euo pipefail
 prog=$1
 . "$E2E_LIB"
+# type_text TEXT: types TEXT into the focused window. xdotool types a character
+# that has no key by binding it to a spare key for the time of its delay; on a
+# busy machine the program may read that key after the binding is gone and get
+# nothing, so such characters go one at a time with more time each.
+type_text() (
+  export LC_ALL=C.UTF-8 # for this shell's counting of characters only
+  local text=$1 i c
+  for ((i = 0; i < ${#text}; i++)); do
+    c=${text:i:1}
+    if [[ $c == [[:ascii:]] ]]; then
+      xdotool type --delay 40 "$c"
+    else
+      xdotool type --delay 400 "$c"
+    fi
+  done
+)
 run_once() { # $1: what to type after Ctrl+End
   "$prog/dorvel-calendar" &
   local pid=$!
@@ -25,7 +41,7 @@ run_once() { # $1: what to type after Ctrl+End
   xdotool mousemove $((X + 530)) $((Y + 430)) click 1
   sleep 0.3
   xdotool key ctrl+End
-  LC_ALL=C.UTF-8 xdotool type --delay 40 "$1"
+  type_text "$1"
   sleep 0.5
   if [ -n "${2:-}" ]; then
     # Another day: the Monday of the third week row of the calendar.
