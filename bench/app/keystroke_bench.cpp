@@ -7,6 +7,7 @@
 // long a save waits for it. With the lock held the failed save is retried every
 // 5 ms and the keystrokes come 6 ms apart, so that every keystroke meets a
 // retry in the same turn of the event loop: the worst case.
+#include "bench/bench_main.h"
 #include "app/data_module.h"
 #include "app/main_window.h"
 #include "notes/note_saver.h"
@@ -120,10 +121,5 @@ BENCHMARK(BM_Keystroke)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks<QApplication>(argc, argv);
 }

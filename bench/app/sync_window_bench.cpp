@@ -6,6 +6,7 @@
 //   sync_window_bench --benchmark_filter='BM_IdleMemory/sync:0'
 //   sync_window_bench --benchmark_filter='BM_IdleMemory/sync:1'
 //   sync_window_bench --benchmark_filter='BM_SyncStall/notes:3650'
+#include "bench/bench_main.h"
 #include "app/main_window.h"
 #include "app/program.h"
 #include "app/sync_parts.h"
@@ -234,10 +235,5 @@ BENCHMARK(BM_IdleMemory)->ArgName("sync")->Arg(0)->Arg(1)->Iterations(1)->Unit(b
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks<QApplication>(argc, argv);
 }

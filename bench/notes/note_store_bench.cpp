@@ -5,6 +5,7 @@
 // what the main window adds to a month step: the one query of the shown
 // month's notes and the look at their text that tells which days get a dot.
 
+#include "bench/bench_main.h"
 #include "app/calendar_marks.h"
 #include "notes/commit_syncer.h"
 #include "notes/note_schema.h"
@@ -151,10 +152,5 @@ BENCHMARK(BM_LoadDayNote)->Arg(1 << 10)->Arg(20 << 10)->Arg(200 << 10)->Unit(ben
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks<QGuiApplication>(argc, argv);
 }

@@ -4,6 +4,7 @@
 // loop, as the window runs it, with the loop's longest wait; and the thinning
 // of a history of four versions a day.
 
+#include "bench/bench_main.h"
 #include "notes/note_backup.h"
 #include "notes/note_database.h"
 #include "notes/note_export.h"
@@ -198,10 +199,5 @@ BENCHMARK(BM_ThinHistory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks<QGuiApplication>(argc, argv);
 }

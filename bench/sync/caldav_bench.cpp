@@ -3,6 +3,7 @@
 // one client, a full listing, an incremental one with nothing changed, and a
 // calendar-multiget of a hundred bodies.
 
+#include "bench/bench_main.h"
 #include "tests/sync/radicale_server.h"
 
 #include "sync/caldav.h"
@@ -135,9 +136,5 @@ BENCHMARK(BM_Multiget100)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRea
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks<QCoreApplication>(argc, argv);
 }

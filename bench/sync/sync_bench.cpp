@@ -3,6 +3,7 @@
 // nothing changed, and a sync of one changed note. The requests each made are
 // in the counters.
 
+#include "bench/bench_main.h"
 #include "tests/notes/keep_fixture.h"
 #include "tests/sync/hooked_journal.h"
 #include "tests/sync/radicale_server.h"
@@ -141,10 +142,5 @@ BENCHMARK(BM_OneChanged)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks<QGuiApplication>(argc, argv);
 }

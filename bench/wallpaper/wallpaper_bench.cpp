@@ -1,6 +1,7 @@
 // The whole compose-and-apply action (no confirmation box, a desktop that only
 // records) against the bare JPEG encode and decode of the same picture, and the
 // add of a large JPEG to the background list.
+#include "bench/bench_main.h"
 #include "platform/program_dir.h"
 #include "tests/platform/test_dialogs.h"
 #include "wallpaper/bmp_file.h"
@@ -198,10 +199,5 @@ BENCHMARK(BM_BareJpegRoundTrip)->Args({1920, 1080})->Args({3840, 2160})->Unit(be
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks<QApplication>(argc, argv);
 }
