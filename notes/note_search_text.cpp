@@ -65,8 +65,12 @@ bool WriteNoteText(QSqlDatabase& db, int day, qint64 hash, const QString& body, 
 
 bool IsDamage(const QString& error)
 {
+    // A garbled page of the search index can hold a length that SQLite tries to
+    // allocate, and it then says "out of memory" rather than "malformed". The
+    // queries on the notes need little memory, so that too means a damaged file.
     return error.contains(QLatin1String("malformed"), Qt::CaseInsensitive)
-           || error.contains(QLatin1String("corrupt"), Qt::CaseInsensitive);
+           || error.contains(QLatin1String("corrupt"), Qt::CaseInsensitive)
+           || error.contains(QLatin1String("out of memory"), Qt::CaseInsensitive);
 }
 
 QMutex& NoteWriteGate()
