@@ -162,11 +162,11 @@ void TFindNoteFrm::ShowResult(int request, const notes::SearchResult& r)
     if (request != FRequest)
         return; // an older request's answer
     lstFound->clear();
+    if (r.damaged && OnIndexDamaged)
+        OnIndexDamaged();
     if (!r.ok) {
         FStatus = QStringLiteral("查找失败：%1").arg(r.error);
         ShowStatus();
-        if (r.damaged && OnIndexDamaged)
-            OnIndexDamaged();
         return;
     }
     QList<QTreeWidgetItem*> items;

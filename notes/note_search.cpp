@@ -187,16 +187,11 @@ NoteHit MakeHit(const QDate& day, const QString& text, const QString& query)
     return hit;
 }
 
-SearchResult SearchNotes(const QSqlDatabase& db, const QString& rawQuery, int limit)
+namespace {
+
+// The search through the plain texts and their index.
+SearchResult IndexedSearch(const QSqlDatabase& db, const QString& query, int limit)
 {
-    const QString query = rawQuery.trimmed();
-    if (query.isEmpty()) {
-        SearchResult r;
-        r.ok = true;
-        return r;
-    }
-    if (!HasNoteText(db))
-        return ScanNotes(db, query, limit);
     QSqlQuery q(db);
     q.setForwardOnly(true);
     bool ok;
@@ -253,6 +248,30 @@ SearchResult SearchNotes(const QSqlDatabase& db, const QString& rawQuery, int li
         return Failed(q);
     r.ok = true;
     return r;
+}
+
+} // namespace
+
+SearchResult SearchNotes(const QSqlDatabase& db, const QString& rawQuery, int limit)
+{
+    const QString query = rawQuery.trimmed();
+    if (query.isEmpty()) {
+        SearchResult r;
+        r.ok = true;
+        return r;
+    }
+    if (!HasNoteText(db))
+        return ScanNotes(db, query, limit);
+    SearchResult r = IndexedSearch(db, query, limit);
+    if (r.ok || !r.damaged)
+        return r;
+    // A damaged index (or plain-text table): the notes themselves still answer,
+    // read one by one, while the index is built again.
+    SearchResult scanned = ScanNotes(db, query, limit);
+    scanned.damaged = true;
+    if (!scanned.ok)
+        scanned.error = r.error;
+    return scanned;
 }
 
 SearchResult NotesOnThisDay(const QSqlDatabase& db, const QDate& day)

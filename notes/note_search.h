@@ -19,7 +19,9 @@ struct NoteHit {
 
 struct SearchResult {
     bool ok = false;
-    bool damaged = false; // the index is damaged: build it again (NoteIndexing::Start(true))
+    // The index is damaged: build it again (NoteIndexing::Start(true)). The
+    // hits then come from reading every note, when the notes could be read.
+    bool damaged = false;
     QList<NoteHit> hits;  // newest first
     QString error;
 };
@@ -29,7 +31,7 @@ struct SearchResult {
 // Three characters and more are looked up in the full-text index, one or two
 // there and in the texts' last characters (when very common, in the plain
 // texts); without them (a database that could not be written
-// since an older build) every note is read.
+// since an older build), or with them damaged, every note is read.
 SearchResult SearchNotes(const QSqlDatabase& db, const QString& query, int limit = -1);
 
 // 往年今日: the notes, not empty, of earlier years on the same Gregorian day as

@@ -165,9 +165,12 @@ void NoteSearchTest::damagedIndexIsBuiltAgain()
                         RtfNote({QStringLiteral("第%1天 公园散步 walking in the park").arg(d)})));
     // Garbage over the index's pages.
     QVERIFY(QSqlQuery(fx.db()).exec(QStringLiteral("update NoteFts_data set block = randomblob(length(block)) where id > 1")));
+    // The notes still answer, read one by one, and the index is to be built again.
     const notes::SearchResult broken = notes::SearchNotes(fx.db(), QStringLiteral("公园散步"));
-    QVERIFY(!broken.ok);
-    QVERIFY2(broken.damaged, qPrintable(broken.error));
+    QVERIFY2(broken.ok, qPrintable(broken.error));
+    QVERIFY(broken.damaged);
+    QCOMPARE(Days(broken).size(), 28);
+    QCOMPARE(Days(notes::SearchNotes(fx.db(), QStringLiteral("第3天"))), QStringList{"20240203"});
     // Saving goes on, the note first.
     QVERIFY(fx.Save("20240301", RtfNote({"公园散步 again"})));
     QCOMPARE(NoteStore(fx.db()).Load(QStringLiteral("20240301")).data, RtfNote({"公园散步 again"}));
