@@ -152,6 +152,9 @@ int Search(const Context& cx, const QStringList& args)
     const notes::SearchResult r = notes::SearchNotes(con.Db(), args[0]);
     if (!r.ok)
         return cx.Fail(ExitFailed, QStringLiteral("search failed: %1").arg(r.error));
+    if (r.damaged)
+        cx.err << "dorvel-notes: the search index is damaged, so every note was read; "
+                  "a search in the calendar (查找记事) builds it again" << Qt::endl;
     for (const notes::NoteHit& hit : r.hits)
         cx.out << hit.day.toString(QStringLiteral("yyyy-MM-dd")) << '\t' << hit.excerpt << '\n';
     cx.out.flush();
