@@ -4,6 +4,9 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <algorithm>
+#include <iterator>
+
 namespace notes {
 
 qint64 NoteDataHash(const QByteArray& data)
@@ -65,12 +68,15 @@ bool WriteNoteText(QSqlDatabase& db, int day, qint64 hash, const QString& body, 
 
 bool IsDamage(const QString& error)
 {
-    // A garbled page of the search index can hold a length that SQLite tries to
-    // allocate, and it then says "out of memory" rather than "malformed". The
-    // queries on the notes need little memory, so that too means a damaged file.
-    return error.contains(QLatin1String("malformed"), Qt::CaseInsensitive)
-           || error.contains(QLatin1String("corrupt"), Qt::CaseInsensitive)
-           || error.contains(QLatin1String("out of memory"), Qt::CaseInsensitive);
+    // SQLite's words for a damaged file, and for a damaged full-text index: its
+    // garbled pages may hold a length that SQLite then fails to allocate (the
+    // queries on the notes need little memory), its structure record may be
+    // lost (the table cannot be opened), or its format record wrong.
+    static const QLatin1String signs[] = {QLatin1String("malformed"), QLatin1String("corrupt"),
+                                          QLatin1String("out of memory"), QLatin1String("vtable constructor failed"),
+                                          QLatin1String("invalid fts5 file format")};
+    return std::any_of(std::begin(signs), std::end(signs),
+                       [&](QLatin1String sign) { return error.contains(sign, Qt::CaseInsensitive); });
 }
 
 QMutex& NoteWriteGate()

@@ -4,6 +4,7 @@
 
 #include "search_fixture.h"
 
+#include "notes/note_connection.h"
 #include "notes/note_indexer.h"
 #include "notes/note_search.h"
 #include "notes/note_search_text.h"
@@ -35,6 +36,7 @@ private slots:
     void emptiedNoteDropsOut();
     void onThisDay_data();
     void onThisDay();
+    void damagedIndexIsBuiltAgain_data();
     void damagedIndexIsBuiltAgain();
     void withoutSearchTablesNotesStillSaveAndAreFound();
 };
@@ -156,21 +158,37 @@ void NoteSearchTest::onThisDay()
         QVERIFY2(h.excerpt.startsWith(QStringLiteral("记事 ")), qPrintable(h.excerpt));
 }
 
+void NoteSearchTest::damagedIndexIsBuiltAgain_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("garbage over the index's pages")
+        << QStringLiteral("update NoteFts_data set block = randomblob(length(block)) where id > 1");
+    QTest::newRow("its structure record lost") << QStringLiteral("delete from NoteFts_data where id = 10");
+    QTest::newRow("its format record wrong")
+        << QStringLiteral("update NoteFts_config set v = 99 where k = 'version'");
+}
+
 void NoteSearchTest::damagedIndexIsBuiltAgain()
 {
+    QFETCH(QString, damage);
     NotesFixture fx;
     QVERIFY(fx.ok);
     for (int d = 1; d <= 28; ++d)
         QVERIFY(fx.Save(QStringLiteral("202402%1").arg(d, 2, 10, QLatin1Char('0')),
                         RtfNote({QStringLiteral("第%1天 公园散步 walking in the park").arg(d)})));
-    // Garbage over the index's pages.
-    QVERIFY(QSqlQuery(fx.db()).exec(QStringLiteral("update NoteFts_data set block = randomblob(length(block)) where id > 1")));
-    // The notes still answer, read one by one, and the index is to be built again.
-    const notes::SearchResult broken = notes::SearchNotes(fx.db(), QStringLiteral("公园散步"));
-    QVERIFY2(broken.ok, qPrintable(broken.error));
-    QVERIFY(broken.damaged);
-    QCOMPARE(Days(broken).size(), 28);
-    QCOMPARE(Days(notes::SearchNotes(fx.db(), QStringLiteral("第3天"))), QStringList{"20240203"});
+    QVERIFY(QSqlQuery(fx.db()).exec(damage));
+    {
+        // The notes still answer, read one by one, and the index is to be built
+        // again (seen by a connection that opens the index anew, as another
+        // program's or the next start's).
+        const notes::OwnConnection reader(fx.path, notes::OwnConnection::Mode::ReadOnly);
+        QVERIFY2(reader.Ok(), qPrintable(reader.Error()));
+        const notes::SearchResult broken = notes::SearchNotes(reader.Db(), QStringLiteral("公园散步"));
+        QVERIFY2(broken.ok, qPrintable(broken.error));
+        QVERIFY(broken.damaged);
+        QCOMPARE(Days(broken).size(), 28);
+        QCOMPARE(Days(notes::SearchNotes(reader.Db(), QStringLiteral("第3天"))), QStringList{"20240203"});
+    }
     // Saving goes on, the note first.
     QVERIFY(fx.Save("20240301", RtfNote({"公园散步 again"})));
     QCOMPARE(NoteStore(fx.db()).Load(QStringLiteral("20240301")).data, RtfNote({"公园散步 again"}));
@@ -179,7 +197,9 @@ void NoteSearchTest::damagedIndexIsBuiltAgain()
     const notes::NoteIndexer::Result r = notes::NoteIndexer(fx.path).Run(stop, {}, true);
     QVERIFY2(r.ok, qPrintable(r.error));
     QCOMPARE(r.indexed, 29);
-    QCOMPARE(Days(notes::SearchNotes(fx.db(), QStringLiteral("公园散步"))).size(), 29);
+    const notes::SearchResult found = notes::SearchNotes(fx.db(), QStringLiteral("公园散步"));
+    QVERIFY(!found.damaged);
+    QCOMPARE(Days(found).size(), 29);
     QCOMPARE(Days(notes::SearchNotes(fx.db(), QStringLiteral("第3天"))), QStringList{"20240203"});
     QCOMPARE(fx.Value(QStringLiteral("pragma integrity_check")).toString(), QStringLiteral("ok"));
 }
