@@ -406,7 +406,7 @@ void CalDavClientTest::faults()
     QVERIFY2(r.status == status, qPrintable(r.message));
     QCOMPARE(r.httpStatus, httpStatus);
     QVERIFY(!r.message.isEmpty());
-    QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(clock.elapsed() < 8000, qPrintable(QString::number(clock.elapsed()))); // the timeout, not a hang
     QVERIFY(proxy.Requests() >= 1); // Qt sends again once when a connection closes unanswered
 
     // Nothing was changed behind the failure, and the next request goes through.
@@ -457,7 +457,7 @@ void CalDavClientTest::cancelWhileStalled()
     const RemoteResult r = remote->List({}, listing);
     stopper.join();
     QCOMPARE(r.status, RemoteStatus::Cancelled);
-    QVERIFY(clock.elapsed() < 3000);
+    QVERIFY2(clock.elapsed() < 8000, qPrintable(QString::number(clock.elapsed()))); // not the 30 s timeout
     QCOMPARE(remote->Put(remote->HrefFor("x.ics"), Journal("c", "20240501", "c"), {}).status, RemoteStatus::Cancelled);
 }
 

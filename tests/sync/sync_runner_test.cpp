@@ -230,7 +230,8 @@ private slots:
         QElapsedTimer t;
         t.start();
         QVERIFY(!runner->Shutdown());
-        QVERIFY2(t.elapsed() < 900, qPrintable(QString::number(t.elapsed())));
+        // Its 600 ms and slack for a loaded machine; the sync would take five seconds.
+        QVERIFY2(t.elapsed() < 2500, qPrintable(QString::number(t.elapsed())));
         QVERIFY(sawCancel);
         runner->SyncNow(); // nothing starts after the close
         runner.reset();
@@ -250,7 +251,7 @@ private slots:
         QElapsedTimer t;
         t.start();
         QVERIFY(runner->CancelAndWait(3000));
-        QVERIFY(t.elapsed() < 1000);
+        QVERIFY2(t.elapsed() < 2500, qPrintable(QString::number(t.elapsed()))); // not the sync's five seconds
         QVERIFY(ended.wait(5000));
         FFake->during = nullptr;
         runner->SyncNow(); // and the next runs

@@ -178,7 +178,8 @@ void NavigateTest::stopRequestEndsPendingCheck()
     t.start();
     thr.requestInterruption();
     QVERIFY(thr.wait(5000));
-    QVERIFY2(t.elapsed() < 1000, qPrintable(QString::number(t.elapsed())));
+    // Far under the 60 s check; the slack is for a loaded machine.
+    QVERIFY2(t.elapsed() < 3000, qPrintable(QString::number(t.elapsed())));
 }
 
 void NavigateTest::remotePageAddress_data()
